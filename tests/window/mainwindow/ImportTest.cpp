@@ -735,6 +735,42 @@ private slots:
         QCOMPARE(StoredLinks(praca), (Strings{"http://p1.pl", Cp("http://łódź.pl/ą"), Cp("www.żółw.pl")}));
     }
 
+    // Links whose Windows-1250 bytes are partly or wholly valid UTF-8, in the
+    // program's own text export, come back from it as they were stored.
+    void theTextExportImportsAsItWasStored_data()
+    {
+        QTest::addColumn<QString>("category");
+        QTest::addColumn<QStringList>("links");
+        // Every non-ASCII line of this export is valid UTF-8 as it stands.
+        const QStringList capitals = {"http://x.pl/Óśmy",      "http://x.pl/WSPÓŁPRACA", "www.x.pl/PODRÓŻE",
+                                      "http://x.pl/MĘŻCZYZNA", "http://x.pl/KÓŁKO",      "http://x.pl/ÓŁ"};
+        QTest::newRow("capitals only") << "Wielkie" << capitals;
+        const QStringList lowerCase = {"http://zażółć.pl/gęślą-jaźń", "ed2k://|file|ZAŻÓŁĆ_GĘŚLĄ_JAŹŃ.avi|1|",
+                                       "http://%D0%BF.ru/"};
+        QTest::newRow("capitals and lower case") << "Małe i wielkie" << capitals + lowerCase;
+    }
+
+    void theTextExportImportsAsItWasStored()
+    {
+        QFETCH(QString, category);
+        QFETCH(QStringList, links);
+        const int source = fx->AddCategory(category.toStdString());
+        for (const QString& link : links)
+            fx->AddLink(source, link.toStdString());
+        TForm1& form = StartOn(3);
+        const std::string path = fx->Root() + "eksport.txt";
+        fx->boxes.Script(BoxAnswer::Path(QString::fromStdString(path)));
+        form.Doplikutekstowego2->trigger();
+        QCOMPARE(fx->boxes.TakeAsked().size(), std::size_t(1));
+        const Strings stored = StoredLinks(source);
+        Offer offer;
+        QVERIFY(RunImport([&] { form.ImportLinks(path); }, AddTo(2), &offer));
+        QCOMPARE(offer.candidates, stored);
+        Strings expected{"http://p1.pl"};
+        expected.insert(expected.end(), stored.begin(), stored.end());
+        QCOMPARE(StoredLinks(praca), expected);
+    }
+
     // A NUL byte would end the text in the store's SQL: it is dropped where
     // the text enters, so the dialog offers what is stored.
     void aNulByteIsDroppedWhereTheTextEnters_data()
