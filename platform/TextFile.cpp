@@ -1,6 +1,11 @@
 #include "platform/TextFile.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <string_view>
 
 namespace platform {
@@ -168,6 +173,32 @@ bool ReadsAsUtf8(LineKind kind, TextEncoding file)
     return file == TextEncoding::Utf8 && (kind == LineKind::Utf8Text || kind == LineKind::Ambiguous);
 }
 
+// Closes a descriptor when it goes.
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    ~Descriptor()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int Get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+// Refuses what a look at the file shows it must not be read.
+void CheckReadable(const struct stat& info, const std::string& path, std::size_t maxBytes)
+{
+    if (!S_ISREG(info.st_mode))
+        throw ENotRegularFile("Not a regular file \"" + path + "\"");
+    if (static_cast<unsigned long long>(info.st_size) > maxBytes)
+        throw EFileTooLarge("File too large \"" + path + "\"");
+}
+
 }  // namespace
 
 TextEncoding FileEncoding(const std::string& bytes)
@@ -198,9 +229,45 @@ std::string TextFileToCp1250(const std::string& bytes, Unmappable rule)
     return out;
 }
 
+std::string ReadTextFile(const std::string& path, std::size_t maxBytes)
+{
+    // The first look keeps a pipe or a device from being opened at all (an
+    // open can wake a writer waiting on a pipe, or act on a device).
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0)
+        throw EFOpenError("Cannot open file \"" + path + "\"");
+    CheckReadable(info, path, maxBytes);
+    const Descriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (file.Get() < 0)
+        throw EFOpenError("Cannot open file \"" + path + "\"");
+    // What counts is what was opened.
+    if (::fstat(file.Get(), &info) != 0)
+        throw EFOpenError("Cannot read file \"" + path + "\"");
+    CheckReadable(info, path, maxBytes);
+    std::string bytes(static_cast<std::size_t>(info.st_size), '\0');
+    std::size_t size = 0;
+    for (;;) {
+        // One byte past the limit tells a file that grew past it.
+        if (size == bytes.size())
+            bytes.resize(std::min(maxBytes + 1, std::max<std::size_t>(bytes.size() * 2, 4096)));
+        const ssize_t got = ::read(file.Get(), bytes.data() + size, bytes.size() - size);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            throw EFOpenError("Cannot read file \"" + path + "\"");
+        if (got == 0)
+            break;
+        size += static_cast<std::size_t>(got);
+        if (size > maxBytes)
+            throw EFileTooLarge("File too large \"" + path + "\"");
+    }
+    bytes.resize(size);
+    return bytes;
+}
+
 std::vector<std::string> LoadTextLines(const std::string& path, Unmappable rule)
 {
-    return SplitLines(TextFileToCp1250(ReadFileBytes(path), rule));
+    return SplitLines(TextFileToCp1250(ReadTextFile(path), rule));
 }
 
 }  // namespace platform

@@ -29,6 +29,7 @@
 // (see WithoutNul).
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,25 @@
 #include "platform/Files.h"
 
 namespace platform {
+
+// The largest text file of links that is read: 64 MiB, some 600,000 links of
+// a hundred bytes. Real lists are far smaller (100,000 links are a few
+// megabytes); anything larger is no list of links, and reading it whole
+// would hold the window and its memory.
+constexpr std::size_t kMaxTextFileBytes = std::size_t(64) * 1024 * 1024;
+
+// Raised for a file of links that is not a regular file (a pipe, a device,
+// a folder): it is not read.
+class ENotRegularFile : public EFOpenError {
+public:
+    using EFOpenError::EFOpenError;
+};
+
+// Raised for a file of links larger than the limit: it is not read.
+class EFileTooLarge : public EFOpenError {
+public:
+    using EFOpenError::EFOpenError;
+};
 
 enum class TextEncoding { Windows1250, Utf8 };
 
@@ -47,8 +67,17 @@ TextEncoding FileEncoding(const std::string& bytes);
 // outside the code page.
 std::string TextFileToCp1250(const std::string& bytes, Unmappable rule);
 
-// A text file's lines (split as SplitLines does) as Windows-1250 text;
-// EFOpenError when the file cannot be read.
+// The bytes of a regular file of at most maxBytes. The file is looked at
+// before it is opened, so that no pipe or device is ever opened, then opened
+// without blocking and checked again on its descriptor, which is what is
+// read: a name swapped after the first look is refused, never followed.
+// A symbolic link to a regular file is read as that file. ENotRegularFile,
+// EFileTooLarge (also for a file that grows past maxBytes while it is read),
+// EFOpenError when it cannot be opened or read.
+std::string ReadTextFile(const std::string& path, std::size_t maxBytes = kMaxTextFileBytes);
+
+// A text file's lines (split as SplitLines does) as Windows-1250 text, read
+// by ReadTextFile.
 std::vector<std::string> LoadTextLines(const std::string& path, Unmappable rule);
 
 }  // namespace platform

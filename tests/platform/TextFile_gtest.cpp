@@ -1,8 +1,11 @@
 // Text files of links: which encoding a file is read in, decided with the
 // whole file in view; which lines are valid UTF-8; characters outside
-// Windows-1250 in link texts kept percent-encoded.
+// Windows-1250 in link texts kept percent-encoded; and which files are read.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -10,6 +13,7 @@
 #include "platform/Cp1250.h"
 #include "platform/Files.h"
 #include "platform/TextFile.h"
+#include "tests/platform/FolderTest.h"
 
 namespace fs = std::filesystem;
 using platform::FileEncoding;
@@ -225,4 +229,43 @@ TEST(TextFile, LoadsLinesOrRaises)
     EXPECT_THROW(platform::LoadTextLines(pattern + "/missing.txt", Unmappable::PercentUtf8), EFOpenError);
     EXPECT_THROW(platform::LoadTextLines(pattern, Unmappable::PercentUtf8), EFOpenError);
     fs::remove_all(pattern);
+}
+
+// Only a regular file is read, and only up to the limit: a pipe, a device
+// or a folder is refused before a byte is read, and so is a larger file.
+class TextFileRead : public FolderTest {};
+
+TEST_F(TextFileRead, RefusesWhatIsNotARegularFile)
+{
+    ASSERT_EQ(mkfifo((root + "pipe").c_str(), 0600), 0);
+    ASSERT_EQ(mkfifo((root + "held pipe").c_str(), 0600), 0);
+    // A writer holds this one open and has written a line: a reader would
+    // wait for its end for good.
+    const int writer = open((root + "held pipe").c_str(), O_RDWR | O_NONBLOCK);
+    ASSERT_GE(writer, 0);
+    ASSERT_EQ(write(writer, "http://a.pl\n", 12), 12);
+    fs::create_symlink(root + "pipe", root + "link to a pipe");
+    fs::create_directory(root + "folder");
+    for (const std::string& path :
+         {root + "pipe", root + "held pipe", root + "link to a pipe", std::string("/dev/zero"), root + "folder"}) {
+        EXPECT_THROW(platform::ReadTextFile(path), platform::ENotRegularFile) << path;
+        EXPECT_THROW(platform::LoadTextLines(path, Unmappable::PercentUtf8), EFOpenError) << path;
+    }
+    close(writer);
+}
+
+TEST_F(TextFileRead, RefusesAFileAboveTheLimit)
+{
+    Write("at the limit", std::string(8, 'x'));
+    Write("above the limit", std::string(9, 'x'));
+    EXPECT_EQ(platform::ReadTextFile(root + "at the limit", 8), std::string(8, 'x'));
+    EXPECT_THROW(platform::ReadTextFile(root + "above the limit", 8), platform::EFileTooLarge);
+    // A sparse gigabyte, refused by its size before it is read.
+    Write("large", "");
+    fs::resize_file(root + "large", std::uintmax_t(1) << 30);
+    EXPECT_THROW(platform::LoadTextLines(root + "large", Unmappable::PercentUtf8), platform::EFileTooLarge);
+    // A link to a regular file is read as the file.
+    Write("links.txt", "http://a.pl\n");
+    fs::create_symlink(root + "links.txt", root + "link");
+    EXPECT_EQ(platform::ReadTextFile(root + "link"), "http://a.pl\n");
 }

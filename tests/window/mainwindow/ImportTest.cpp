@@ -11,9 +11,14 @@
 #include <QScreen>
 #include <QtTest>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 
+#include "platform/TextFile.h"
 #include "platform/testing/TestClipboard.h"
 #include "store/Funcs.h"
 #include "tests/window/WindowFixture.h"
@@ -769,6 +774,63 @@ private slots:
         Strings expected{"http://p1.pl"};
         expected.insert(expected.end(), stored.begin(), stored.end());
         QCOMPARE(StoredLinks(praca), expected);
+    }
+
+    // What is not a regular file, and a file far larger than any list of
+    // links, is refused with one message before it is read: no candidates,
+    // the last import kept, and the window goes on.
+    void whatIsNoListOfLinksIsRefused_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("message");
+        const QString notRegular = QStringLiteral("Wybrany plik nie jest zwykłym plikiem tekstowym (jest np. potokiem "
+                                                  "lub urządzeniem), linki nie zostaną z niego dodane :\n");
+        QTest::newRow("a named pipe") << "pipe" << notRegular;
+        QTest::newRow("a named pipe a writer holds open") << "held pipe" << notRegular;
+        QTest::newRow("/dev/zero") << "zero" << notRegular;
+        QTest::newRow("a sparse file above 64 MiB")
+            << "large"
+            << QStringLiteral("Wybrany plik jest za duży (ponad 64 MB), linki nie zostaną z niego dodane :\n");
+    }
+
+    void whatIsNoListOfLinksIsRefused()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, message);
+        TForm1& form = StartOn(1);
+        form.LastImport = {"http://old.pl"};
+        std::string path = fx->Root() + "linki.txt";
+        int writer = -1;
+        if (kind == "zero") {
+            path = "/dev/zero";
+        } else if (kind == "large") {
+            WriteFile(path, "http://a.pl\n");
+            std::filesystem::resize_file(path, platform::kMaxTextFileBytes + 1);
+        } else {
+            QCOMPARE(mkfifo(path.c_str(), 0600), 0);
+            if (kind == "held pipe") {
+                writer = open(path.c_str(), O_RDWR | O_NONBLOCK);
+                QVERIFY(writer >= 0);
+                QCOMPARE(write(writer, "http://a.pl\n", 12), ssize_t(12));
+            }
+        }
+        fx->boxes.Script(BoxAnswer::Path(QString::fromStdString(path)));
+        const bool offered = RunImport([&] { form.Dodajlinkizpliku1->trigger(); });
+        if (writer >= 0)
+            close(writer);
+        QVERIFY(!offered);
+        const auto asked = fx->boxes.TakeAsked();
+        QCOMPARE(asked.size(), std::size_t(2));
+        QCOMPARE(asked[1].kind, BoxKind::MessageBox);
+        QCOMPARE(asked[1].text, message + QString::fromStdString(path));
+        QCOMPARE(asked[1].caption, QStringLiteral("Ostrzeżenie"));
+        QCOMPARE(asked[1].flags, unsigned(platform::MbOk | platform::MbIconExclamation));
+        QCOMPARE(form.LastImport, Strings{"http://old.pl"});
+        QVERIFY(!form.Busy);
+        // The window goes on: a file of links is offered.
+        const std::string links = fx->Root() + "links.txt";
+        WriteFile(links, "http://b.pl\n");
+        QVERIFY(RunImport([&] { form.ImportLinks(links); }, Cancel()));
     }
 
     // A NUL byte would end the text in the store's SQL: it is dropped where
