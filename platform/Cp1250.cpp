@@ -100,6 +100,11 @@ char32_t Cp1250ToCodePoint(unsigned char byte)
     return byte < 0x80 ? byte : kHighHalf[byte - 0x80];
 }
 
+bool IsCp1250Character(char32_t codePoint)
+{
+    return codePoint < 0x80 || ReverseTable().contains(codePoint);
+}
+
 std::string Cp1250ToUtf8(const std::string& text)
 {
     std::string out;

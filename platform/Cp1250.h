@@ -26,6 +26,9 @@ std::string Utf8ToCp1250(const std::string& text, Unmappable rule);
 // The Unicode code point of one Windows-1250 byte (0xFFFD where undefined).
 char32_t Cp1250ToCodePoint(unsigned char byte);
 
+// Whether Windows-1250 has the character (ASCII included).
+bool IsCp1250Character(char32_t codePoint);
+
 // Text without its NUL bytes. Program text holds none: SQLite and the
 // external libraries take texts as zero-terminated, so a NUL would cut a text
 // short when it is stored. Text entering the program (from Qt, text files and

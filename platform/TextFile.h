@@ -1,31 +1,83 @@
 // Text files of links as the program's Windows-1250 text.
 //
-// A file that begins with the UTF-8 byte-order mark is UTF-8 throughout (the
-// mark dropped); a byte in it that is not UTF-8 is kept as the Windows-1250
-// character it is. In any other file each line is decided on its own: a line
-// that is valid UTF-8 holding at least one multi-byte character is converted
-// from UTF-8, any other line is taken byte for byte as Windows-1250, so one
-// stray Windows-1250 line leaves the UTF-8 lines around it as they are. NUL
-// bytes are dropped (see WithoutNul).
+// A file of links is Windows-1250 (the program's own text export, every
+// older catalogue) or UTF-8, with or without its mark. Windows-1250 bytes of
+// Polish capitals are often valid UTF-8 ("KÓŁKO" is 4B D3 A3 4B 4F, which
+// UTF-8 reads "KӣKO"), so a line being valid UTF-8 says little alone; the
+// encoding is decided with the whole file in view:
+//
+// - A file is UTF-8 when it begins with the UTF-8 mark, or when one of its
+//   lines is plainly UTF-8: valid UTF-8 whose characters Windows-1250 all has
+//   (Polish in UTF-8: "ł" is C5 82, which Windows-1250 would read "Ĺ‚"), or
+//   valid UTF-8 holding a word of another alphabet (two Cyrillic or Greek
+//   letters side by side), a character of three bytes with no Latin letter
+//   beside it (Chinese) or a character of four bytes (an emoji). Windows-1250
+//   text forms none of these in practice. Any other file is Windows-1250,
+//   every line of it.
+// - In a UTF-8 file a line that is not valid UTF-8 is Windows-1250 (a line
+//   pasted from an older file: a Polish lower-case letter in Windows-1250
+//   never is UTF-8), and so is a line whose UTF-8 reading sets a letter of
+//   another alphabet (phonetic, Greek, Cyrillic, Armenian, Hebrew, Arabic)
+//   right beside a Latin letter, as Windows-1250 capitals do ("KӣKO",
+//   "MʯCZYZNA"). Every other line is UTF-8.
+//
+// So a truly ambiguous line (valid UTF-8 whose UTF-8 reading holds a
+// character Windows-1250 cannot store, with nothing above to tell, such as
+// "/ÓŁ", read "/ӣ") is read as Windows-1250, whose characters the catalogue
+// stores, unless its file is UTF-8. Lines are counted between CR and LF
+// bytes; ASCII lines are the same bytes either way. NUL bytes are dropped
+// (see WithoutNul).
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
 #include "platform/Cp1250.h"
+#include "platform/Files.h"
 
 namespace platform {
 
-// Whether the bytes, read as a whole, are UTF-8: they begin with the mark, or
-// they are valid UTF-8 holding a multi-byte character.
-bool IsUtf8Text(const std::string& bytes);
+// The largest text file of links that is read: 64 MiB, some 600,000 links of
+// a hundred bytes. Real lists are far smaller (100,000 links are a few
+// megabytes); anything larger is no list of links, and reading it whole
+// would hold the window and its memory.
+constexpr std::size_t kMaxTextFileBytes = std::size_t(64) * 1024 * 1024;
 
-// The bytes of a text file as Windows-1250 text, line breaks kept; rule says
-// what becomes of a UTF-8 character outside the code page.
+// Raised for a file of links that is not a regular file (a pipe, a device,
+// a folder): it is not read.
+class ENotRegularFile : public EFOpenError {
+public:
+    using EFOpenError::EFOpenError;
+};
+
+// Raised for a file of links larger than the limit: it is not read.
+class EFileTooLarge : public EFOpenError {
+public:
+    using EFOpenError::EFOpenError;
+};
+
+enum class TextEncoding { Windows1250, Utf8 };
+
+// The encoding of a text file's bytes, decided as said above.
+TextEncoding FileEncoding(const std::string& bytes);
+
+// The bytes of a text file as Windows-1250 text, each line read as said
+// above, line breaks kept; rule says what becomes of a UTF-8 character
+// outside the code page.
 std::string TextFileToCp1250(const std::string& bytes, Unmappable rule);
 
-// A text file's lines (split as SplitLines does) as Windows-1250 text;
-// EFOpenError when the file cannot be read.
+// The bytes of a regular file of at most maxBytes. The file is looked at
+// before it is opened, so that no pipe or device is ever opened, then opened
+// without blocking and checked again on its descriptor, which is what is
+// read: a name swapped after the first look is refused, never followed.
+// A symbolic link to a regular file is read as that file. ENotRegularFile,
+// EFileTooLarge (also for a file that grows past maxBytes while it is read),
+// EFOpenError when it cannot be opened or read.
+std::string ReadTextFile(const std::string& path, std::size_t maxBytes = kMaxTextFileBytes);
+
+// A text file's lines (split as SplitLines does) as Windows-1250 text, read
+// by ReadTextFile.
 std::vector<std::string> LoadTextLines(const std::string& path, Unmappable rule);
 
 }  // namespace platform

@@ -81,6 +81,16 @@ TEST(Cp1250, TextConvertsBothWays)
     }
 }
 
+TEST(Cp1250, TellsWhichCharactersItHas)
+{
+    for (int b = 0; b < 256; ++b) {
+        const char32_t cp = Cp1250ToCodePoint(static_cast<unsigned char>(b));
+        EXPECT_EQ(platform::IsCp1250Character(cp), cp != 0xFFFD) << b;
+    }
+    for (const char32_t other : {U'è', U'ӣ', U'ʯ', U'ș', char32_t(0x80), U'日', U'😀'})
+        EXPECT_FALSE(platform::IsCp1250Character(other)) << static_cast<unsigned>(other);
+}
+
 TEST(Cp1250, OutsideTheCodePageBecomesQuestionMark)
 {
     struct Case {

@@ -1,7 +1,11 @@
-// Text files of links: which files are read as UTF-8, and characters outside
-// Windows-1250 in link texts kept percent-encoded.
+// Text files of links: which encoding a file is read in, decided with the
+// whole file in view; which lines are valid UTF-8; characters outside
+// Windows-1250 in link texts kept percent-encoded; and which files are read.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -9,30 +13,135 @@
 #include "platform/Cp1250.h"
 #include "platform/Files.h"
 #include "platform/TextFile.h"
+#include "tests/platform/FolderTest.h"
 
 namespace fs = std::filesystem;
-using platform::IsUtf8Text;
+using platform::FileEncoding;
+using platform::TextEncoding;
 using platform::TextFileToCp1250;
 using platform::Unmappable;
 using platform::Utf8ToCp1250;
 
-TEST(TextFile, WhichBytesAreUtf8)
+namespace {
+
+const std::string kMark = "\xEF\xBB\xBF";
+
+std::string Cp(const std::string& utf8)
 {
+    return Utf8ToCp1250(utf8);
+}
+
+std::string Join(const std::vector<std::string>& lines, const std::string& lineBreak)
+{
+    std::string text;
+    for (const std::string& line : lines)
+        text += line + lineBreak;
+    return text;
+}
+
+std::vector<std::string> InCp1250(const std::vector<std::string>& utf8Lines)
+{
+    std::vector<std::string> lines;
+    for (const std::string& line : utf8Lines)
+        lines.push_back(Cp(line));
+    return lines;
+}
+
+// Polish in capitals and lower case (UTF-8 here). In Windows-1250 the first
+// five are valid UTF-8 as they stand: a capital Ó or Ę followed by ś, Ł or
+// Ż is a two-byte UTF-8 sequence ("Óś" is D3 9C, U+04DC).
+const std::vector<std::string> kCapitals = {
+    "http://x.pl/Óśmy", "http://x.pl/WSPÓŁPRACA", "www.x.pl/PODRÓŻE", "http://x.pl/MĘŻCZYZNA", "http://x.pl/KÓŁKO",
+};
+const std::vector<std::string> kLowerCase = {
+    "http://zażółć.pl/gęślą-jaźń",
+    "[Wiadomości]",
+    "ed2k://|file|ZAŻÓŁĆ_GĘŚLĄ_JAŹŃ.txt|",
+};
+
+std::vector<std::string> Polish()
+{
+    std::vector<std::string> lines = kCapitals;
+    lines.insert(lines.end(), kLowerCase.begin(), kLowerCase.end());
+    lines.push_back("http://a.pl");
+    return lines;
+}
+
+}  // namespace
+
+TEST(TextFile, ReadsEachFileInItsEncoding)
+{
+    const std::string polish = Join(Polish(), "\n");
+    const std::string polishCp = Join(InCp1250(Polish()), "\n");
+    const std::string pastedLine = Cp("http://zażółć.pl/stary\n");       // not valid UTF-8
+    const std::string pastedCapitals = Cp("http://x.pl/STARY-KÓŁKO\n");  // valid UTF-8
+    const std::string lone = Cp("http://x.pl/ÓŁ\n");                     // reads as a lone Cyrillic letter: "/ӣ"
+    struct Case {
+        const char* name;
+        std::string bytes;
+        TextEncoding encoding;
+        std::string text;
+    } cases[] = {
+        {"Windows-1250, LF", polishCp, TextEncoding::Windows1250, polishCp},
+        {"Windows-1250, CR LF", Join(InCp1250(Polish()), "\r\n"), TextEncoding::Windows1250,
+         Join(InCp1250(Polish()), "\r\n")},
+        {"Windows-1250 whose every non-ASCII line is valid UTF-8", Join(InCp1250(kCapitals), "\r\n") + "www.a.pl",
+         TextEncoding::Windows1250, Join(InCp1250(kCapitals), "\r\n") + "www.a.pl"},
+        {"UTF-8", polish, TextEncoding::Utf8, polishCp},
+        {"UTF-8 with its mark", kMark + polish, TextEncoding::Utf8, polishCp},
+        {"UTF-8 with its mark, CR LF", kMark + Join(Polish(), "\r\n"), TextEncoding::Utf8,
+         Join(InCp1250(Polish()), "\r\n")},
+        {"UTF-8 with one Windows-1250 line", polish + pastedLine + "www.b.pl", TextEncoding::Utf8,
+         polishCp + pastedLine + "www.b.pl"},
+        {"UTF-8 with one Windows-1250 line of capitals", pastedCapitals + polish, TextEncoding::Utf8,
+         pastedCapitals + polishCp},
+        {"the mark and Windows-1250 lines", kMark + pastedLine + polish + pastedCapitals, TextEncoding::Utf8,
+         pastedLine + polishCp + pastedCapitals},
+        // Truly ambiguous: a lone letter of another alphabet apart from Latin
+        // letters. With nothing else to go by, the reading whose characters
+        // Windows-1250 can store; in a UTF-8 file, UTF-8.
+        {"an ambiguous line alone", lone + "http://a.pl\n", TextEncoding::Windows1250, lone + "http://a.pl\n"},
+        {"an ambiguous line among Windows-1250 lines", lone + pastedLine, TextEncoding::Windows1250, lone + pastedLine},
+        {"a lone Cyrillic letter alone", "http://x.ru/\xD0\xB2", TextEncoding::Windows1250, "http://x.ru/\xD0\xB2"},
+        {"a lone Cyrillic letter in a UTF-8 file", "http://x.ru/\xD0\xB2\nhttp://\xC5\x82.pl", TextEncoding::Utf8,
+         "http://x.ru/%D0%B2\nhttp://\xB3.pl"},
+        {"a lone Cyrillic letter after the mark", kMark + "http://x.ru/\xD0\xB2", TextEncoding::Utf8,
+         "http://x.ru/%D0%B2"},
+        // Plainly UTF-8 on their own.
+        {"a Cyrillic word", "http://\xD0\xBF\xD1\x80\xD0\xB8.\xD1\x80\xD1\x84/\n" + pastedLine, TextEncoding::Utf8,
+         "http://%D0%BF%D1%80%D0%B8.%D1%80%D1%84/\n" + pastedLine},
+        {"Latin letters Windows-1250 has",
+         "http://z\xC3\xBCrich.ch/\xC4\x8D"
+         "e\xC5\xA1tina",
+         TextEncoding::Utf8, Cp("http://zürich.ch/čeština")},
+        {"Chinese", "http://ja.wikipedia.org/wiki/\xE6\x9D\xB1\n" + pastedLine, TextEncoding::Utf8,
+         "http://ja.wikipedia.org/wiki/%E6%9D%B1\n" + pastedLine},
+        {"an emoji beside a letter", "http://x.pl/ok\xF0\x9F\x98\x80", TextEncoding::Utf8,
+         "http://x.pl/ok%F0%9F%98%80"},
+        // ASCII is the same bytes either way.
+        {"ASCII", "http://a.pl\r\nwww.b.pl", TextEncoding::Windows1250, "http://a.pl\r\nwww.b.pl"},
+        {"empty", "", TextEncoding::Windows1250, ""},
+        {"the mark alone", kMark, TextEncoding::Utf8, ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(FileEncoding(c.bytes), c.encoding) << c.name;
+        EXPECT_EQ(TextFileToCp1250(c.bytes, Unmappable::PercentUtf8), c.text) << c.name;
+    }
+}
+
+TEST(TextFile, WhichLinesAreValidUtf8)
+{
+    // After the mark a valid line is converted, any other kept as its bytes.
     struct Case {
         const char* name;
         std::string bytes;
         bool utf8;
     } cases[] = {
-        {"the mark alone", "\xEF\xBB\xBF", true},
-        {"the mark before ASCII", "\xEF\xBB\xBFhttp://a.pl", true},
-        {"the mark before broken UTF-8", "\xEF\xBB\xBF\xB3\xF3", true},
-        {"valid with a two-byte letter",
+        {"a two-byte letter",
          "http://\xC5\x82\xC3\xB3"
          "d\xC5\xBA.pl",
          true},
-        {"valid with a four-byte character", "x\xF0\x9F\x98\x80", true},
-        {"ASCII only: taken as Windows-1250 (the same bytes)", "http://a.pl\r\n", false},
-        {"empty", "", false},
+        {"a four-byte character", "x\xF0\x9F\x98\x80", true},
         {"Windows-1250 letters", "http://\xB3\xF3\x64\x9F.pl", false},
         {"a cut sequence at the end", "http://\xC5\x82\xC5", false},
         {"an overlong form", "\xC0\xAF\xC5\x82", false},
@@ -40,8 +149,11 @@ TEST(TextFile, WhichBytesAreUtf8)
         {"above U+10FFFF", "\xF4\x90\x80\x80", false},
         {"a lone continuation byte", "\xC5\x82\x82", false},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(IsUtf8Text(c.bytes), c.utf8) << c.name;
+    for (const Case& c : cases) {
+        const std::string read = TextFileToCp1250(kMark + c.bytes, Unmappable::PercentUtf8);
+        EXPECT_EQ(read, c.utf8 ? Utf8ToCp1250(c.bytes, Unmappable::PercentUtf8) : c.bytes) << c.name;
+        EXPECT_EQ(FileEncoding(c.bytes), c.utf8 ? TextEncoding::Utf8 : TextEncoding::Windows1250) << c.name;
+    }
 }
 
 TEST(TextFile, ConvertsUtf8AndKeepsOtherBytes)
@@ -52,15 +164,15 @@ TEST(TextFile, ConvertsUtf8AndKeepsOtherBytes)
     EXPECT_EQ(TextFileToCp1250(links, Unmappable::Question), links);
     EXPECT_EQ(TextFileToCp1250(utf8, Unmappable::Question), links);
     EXPECT_EQ(TextFileToCp1250("\xEF\xBB\xBF" + utf8, Unmappable::PercentUtf8), links);
-    // With the mark, a byte that is not UTF-8 is kept as the Windows-1250
-    // character it is, not lost as "?".
+    // With the mark, a line that is not UTF-8 is kept as the Windows-1250
+    // characters it is, not lost as "?".
     EXPECT_EQ(TextFileToCp1250("\xEF\xBB\xBF"
                                "a\xB3",
                                Unmappable::PercentUtf8),
               "a\xB3");
 }
 
-TEST(TextFile, DecidesTheEncodingLineByLine)
+TEST(TextFile, LinesThatAreNotUtf8AreWindows1250)
 {
     const std::string utf8 = "http://za\xC5\xBC\xC3\xB3\xC5\x82\xC4\x87.pl";  // zażółć
     const std::string cp = "http://za\xBF\xF3\xB3\xE6.pl";                    // the same in Windows-1250
@@ -77,9 +189,9 @@ TEST(TextFile, DecidesTheEncodingLineByLine)
          utf8 + "\xB3\r" + cp + "\n" + cp},
         {"ASCII lines are the same bytes either way", "www.a.pl\r\n" + utf8 + "\r\n\r\nwww.b.pl",
          "www.a.pl\r\n" + cp + "\r\n\r\nwww.b.pl"},
-        {"the mark: UTF-8 throughout, a byte that is not UTF-8 kept as Windows-1250",
+        {"the mark: a line that is not UTF-8 is Windows-1250 whole, its UTF-8-like pairs too",
          mark + utf8 + "\r\n" + cp + "\r\n" + utf8 + "\xB3" + utf8 + "\xC5",
-         cp + "\r\n" + cp + "\r\n" + cp + "\xB3" + cp + "\xC5"},
+         cp + "\r\n" + cp + "\r\n" + utf8 + "\xB3" + utf8 + "\xC5"},
         {"NUL bytes are dropped in either encoding", "http://a" + nul + "b\r\n" + utf8 + nul + "\r\n" + cp + nul,
          "http://ab\r\n" + cp + "\r\n" + cp},
         {"NUL bytes are dropped after the mark", mark + nul + utf8 + nul, cp},
@@ -117,4 +229,43 @@ TEST(TextFile, LoadsLinesOrRaises)
     EXPECT_THROW(platform::LoadTextLines(pattern + "/missing.txt", Unmappable::PercentUtf8), EFOpenError);
     EXPECT_THROW(platform::LoadTextLines(pattern, Unmappable::PercentUtf8), EFOpenError);
     fs::remove_all(pattern);
+}
+
+// Only a regular file is read, and only up to the limit: a pipe, a device
+// or a folder is refused before a byte is read, and so is a larger file.
+class TextFileRead : public FolderTest {};
+
+TEST_F(TextFileRead, RefusesWhatIsNotARegularFile)
+{
+    ASSERT_EQ(mkfifo((root + "pipe").c_str(), 0600), 0);
+    ASSERT_EQ(mkfifo((root + "held pipe").c_str(), 0600), 0);
+    // A writer holds this one open and has written a line: a reader would
+    // wait for its end for good.
+    const int writer = open((root + "held pipe").c_str(), O_RDWR | O_NONBLOCK);
+    ASSERT_GE(writer, 0);
+    ASSERT_EQ(write(writer, "http://a.pl\n", 12), 12);
+    fs::create_symlink(root + "pipe", root + "link to a pipe");
+    fs::create_directory(root + "folder");
+    for (const std::string& path :
+         {root + "pipe", root + "held pipe", root + "link to a pipe", std::string("/dev/zero"), root + "folder"}) {
+        EXPECT_THROW(platform::ReadTextFile(path), platform::ENotRegularFile) << path;
+        EXPECT_THROW(platform::LoadTextLines(path, Unmappable::PercentUtf8), EFOpenError) << path;
+    }
+    close(writer);
+}
+
+TEST_F(TextFileRead, RefusesAFileAboveTheLimit)
+{
+    Write("at the limit", std::string(8, 'x'));
+    Write("above the limit", std::string(9, 'x'));
+    EXPECT_EQ(platform::ReadTextFile(root + "at the limit", 8), std::string(8, 'x'));
+    EXPECT_THROW(platform::ReadTextFile(root + "above the limit", 8), platform::EFileTooLarge);
+    // A sparse gigabyte, refused by its size before it is read.
+    Write("large", "");
+    fs::resize_file(root + "large", std::uintmax_t(1) << 30);
+    EXPECT_THROW(platform::LoadTextLines(root + "large", Unmappable::PercentUtf8), platform::EFileTooLarge);
+    // A link to a regular file is read as the file.
+    Write("links.txt", "http://a.pl\n");
+    fs::create_symlink(root + "links.txt", root + "link");
+    EXPECT_EQ(platform::ReadTextFile(root + "link"), "http://a.pl\n");
 }

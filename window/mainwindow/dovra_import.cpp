@@ -95,6 +95,15 @@ std::vector<std::string> SourceCandidates(platform::Clipboard& clipboard, const 
     }
 }
 
+// Says once that the chosen file is not read, and why.
+void SayFileRefused(TForm1& form, const std::string& path, const QString& why)
+{
+    form.boxes.MessageBox(&form,
+                          QStringLiteral("Wybrany plik ") + why +
+                              QStringLiteral(", linki nie zostaną z niego dodane :\n") + QString::fromStdString(path),
+                          QStringLiteral("Ostrzeżenie"), platform::MbOk | platform::MbIconExclamation);
+}
+
 }  // namespace
 
 std::vector<std::string> TForm1::ClipboardCandidates(const QString& clipboardText)
@@ -116,7 +125,19 @@ void TForm1::ImportLinks(const std::string& source)
     if (Busy)
         return;
     platform::BusyGuard busy(Busy);
-    std::vector<std::string> candidates = SourceCandidates(*clipboard_, source);
+    std::vector<std::string> candidates;
+    try {
+        candidates = SourceCandidates(*clipboard_, source);
+    } catch (const platform::ENotRegularFile&) {
+        SayFileRefused(*this, source,
+                       QStringLiteral("nie jest zwykłym plikiem tekstowym (jest np. potokiem lub urządzeniem)"));
+        return;
+    } catch (const platform::EFileTooLarge&) {
+        constexpr std::size_t kMegabyte = std::size_t(1024) * 1024;
+        SayFileRefused(*this, source,
+                       QStringLiteral("jest za duży (ponad %1 MB)").arg(platform::kMaxTextFileBytes / kMegabyte));
+        return;
+    }
     if (source == kClipboardSource && candidates == LastImport)
         return;  // offered or copied last time
     if (candidates.empty())

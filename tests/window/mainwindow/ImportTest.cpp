@@ -11,9 +11,14 @@
 #include <QScreen>
 #include <QtTest>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 
+#include "platform/TextFile.h"
 #include "platform/testing/TestClipboard.h"
 #include "store/Funcs.h"
 #include "tests/window/WindowFixture.h"
@@ -733,6 +738,99 @@ private slots:
         QVERIFY(RunImport([&] { form.Dodajlinkizpliku1Click(); }, AddTo(2)));
         fx->boxes.TakeAsked();
         QCOMPARE(StoredLinks(praca), (Strings{"http://p1.pl", Cp("http://łódź.pl/ą"), Cp("www.żółw.pl")}));
+    }
+
+    // Links whose Windows-1250 bytes are partly or wholly valid UTF-8, in the
+    // program's own text export, come back from it as they were stored.
+    void theTextExportImportsAsItWasStored_data()
+    {
+        QTest::addColumn<QString>("category");
+        QTest::addColumn<QStringList>("links");
+        // Every non-ASCII line of this export is valid UTF-8 as it stands.
+        const QStringList capitals = {"http://x.pl/Óśmy",      "http://x.pl/WSPÓŁPRACA", "www.x.pl/PODRÓŻE",
+                                      "http://x.pl/MĘŻCZYZNA", "http://x.pl/KÓŁKO",      "http://x.pl/ÓŁ"};
+        QTest::newRow("capitals only") << "Wielkie" << capitals;
+        const QStringList lowerCase = {"http://zażółć.pl/gęślą-jaźń", "ed2k://|file|ZAŻÓŁĆ_GĘŚLĄ_JAŹŃ.avi|1|",
+                                       "http://%D0%BF.ru/"};
+        QTest::newRow("capitals and lower case") << "Małe i wielkie" << capitals + lowerCase;
+    }
+
+    void theTextExportImportsAsItWasStored()
+    {
+        QFETCH(QString, category);
+        QFETCH(QStringList, links);
+        const int source = fx->AddCategory(category.toStdString());
+        for (const QString& link : links)
+            fx->AddLink(source, link.toStdString());
+        TForm1& form = StartOn(3);
+        const std::string path = fx->Root() + "eksport.txt";
+        fx->boxes.Script(BoxAnswer::Path(QString::fromStdString(path)));
+        form.Doplikutekstowego2->trigger();
+        QCOMPARE(fx->boxes.TakeAsked().size(), std::size_t(1));
+        const Strings stored = StoredLinks(source);
+        Offer offer;
+        QVERIFY(RunImport([&] { form.ImportLinks(path); }, AddTo(2), &offer));
+        QCOMPARE(offer.candidates, stored);
+        Strings expected{"http://p1.pl"};
+        expected.insert(expected.end(), stored.begin(), stored.end());
+        QCOMPARE(StoredLinks(praca), expected);
+    }
+
+    // What is not a regular file, and a file far larger than any list of
+    // links, is refused with one message before it is read: no candidates,
+    // the last import kept, and the window goes on.
+    void whatIsNoListOfLinksIsRefused_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("message");
+        const QString notRegular = QStringLiteral("Wybrany plik nie jest zwykłym plikiem tekstowym (jest np. potokiem "
+                                                  "lub urządzeniem), linki nie zostaną z niego dodane :\n");
+        QTest::newRow("a named pipe") << "pipe" << notRegular;
+        QTest::newRow("a named pipe a writer holds open") << "held pipe" << notRegular;
+        QTest::newRow("/dev/zero") << "zero" << notRegular;
+        QTest::newRow("a sparse file above 64 MiB")
+            << "large"
+            << QStringLiteral("Wybrany plik jest za duży (ponad 64 MB), linki nie zostaną z niego dodane :\n");
+    }
+
+    void whatIsNoListOfLinksIsRefused()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, message);
+        TForm1& form = StartOn(1);
+        form.LastImport = {"http://old.pl"};
+        std::string path = fx->Root() + "linki.txt";
+        int writer = -1;
+        if (kind == "zero") {
+            path = "/dev/zero";
+        } else if (kind == "large") {
+            WriteFile(path, "http://a.pl\n");
+            std::filesystem::resize_file(path, platform::kMaxTextFileBytes + 1);
+        } else {
+            QCOMPARE(mkfifo(path.c_str(), 0600), 0);
+            if (kind == "held pipe") {
+                writer = open(path.c_str(), O_RDWR | O_NONBLOCK);
+                QVERIFY(writer >= 0);
+                QCOMPARE(write(writer, "http://a.pl\n", 12), ssize_t(12));
+            }
+        }
+        fx->boxes.Script(BoxAnswer::Path(QString::fromStdString(path)));
+        const bool offered = RunImport([&] { form.Dodajlinkizpliku1->trigger(); });
+        if (writer >= 0)
+            close(writer);
+        QVERIFY(!offered);
+        const auto asked = fx->boxes.TakeAsked();
+        QCOMPARE(asked.size(), std::size_t(2));
+        QCOMPARE(asked[1].kind, BoxKind::MessageBox);
+        QCOMPARE(asked[1].text, message + QString::fromStdString(path));
+        QCOMPARE(asked[1].caption, QStringLiteral("Ostrzeżenie"));
+        QCOMPARE(asked[1].flags, unsigned(platform::MbOk | platform::MbIconExclamation));
+        QCOMPARE(form.LastImport, Strings{"http://old.pl"});
+        QVERIFY(!form.Busy);
+        // The window goes on: a file of links is offered.
+        const std::string links = fx->Root() + "links.txt";
+        WriteFile(links, "http://b.pl\n");
+        QVERIFY(RunImport([&] { form.ImportLinks(links); }, Cancel()));
     }
 
     // A NUL byte would end the text in the store's SQL: it is dropped where
