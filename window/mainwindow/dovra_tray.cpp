@@ -99,11 +99,20 @@ void TForm1::Poka1Click()
     ListBox1->setFocus();
 }
 
+// With a tray the window goes straight there, without a minimise. Minimised
+// and hidden at once, it left the window manager a minimise to carry out
+// after the window had gone. X keeps a minimise the program asked for as
+// the state to show the window in (its WM_HINTS) until Qt itself takes the
+// window out of it, which Qt skips once the manager has reported the window
+// it dropped as not minimised: the next showing minimised the window
+// straight back into the tray, and the first click on the icon did nothing.
 void TForm1::Ukryj1Click()
 {
-    platform::MinimizeWindow(*this);
-    if (InTray())
+    if (InTray()) {
         HideToTray();
+        return;
+    }
+    platform::MinimizeWindow(*this);
 }
 
 void TForm1::Zamknij1Click()
