@@ -89,6 +89,7 @@ void TForm1::PopupMenu2Popup()
 
 void TForm1::Poka1Click()
 {
+    TrayCheck->stop();  // shown, the window no longer looks for the tray
     platform::RestoreWindow(*this);
     // A modal window of the program stays above the main window and keeps
     // the focus: the link list cannot take it while that window runs.
@@ -134,7 +135,9 @@ void TForm1::Dispatch(QEvent& message)
             WMSysCommand();
         break;
     case QEvent::Show:
-        TrayCheck->stop();
+        // Not a sign that the window is shown: Qt also sends it to a hidden
+        // window that the window manager reports restored, which a manager
+        // that has let the window go may do late.
         FormShow();
         break;
     case QEvent::Hide:

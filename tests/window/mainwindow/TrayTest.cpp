@@ -507,6 +507,33 @@ private slots:
         QVERIFY(!form.isMinimized());
     }
 
+    void theWindowComesBackWhenTheTrayGoesAfterALateRestoreReport_data()
+    {
+        QTest::addColumn<QString>("hide");
+        QTest::newRow("Ukryj") << "Ukryj";
+        QTest::newRow("minimised by the window manager") << "minimise";
+    }
+
+    // The report of a restore that never showed the window does not end
+    // the looking for the tray.
+    void theWindowComesBackWhenTheTrayGoesAfterALateRestoreReport()
+    {
+        QFETCH(QString, hide);
+        TForm1& form = StartShown(true);
+        auto host = std::make_unique<platform::FixedTrayHost>(true);
+        platform::FixedTrayHost& tray = *host;
+        form.SetTrayHost(std::move(host));
+        form.TrayCheck->setInterval(10);
+        X11WindowManager manager(form);
+
+        HideThenReportRestored(form, manager, hide);
+        if (QTest::currentTestFailed())
+            return;
+        tray.SetAvailable(false);
+        QTRY_VERIFY(form.isVisible());
+        ShownToStay(form);
+    }
+
     // After the tray went away and came back, the window hidden to it by
     // "Ukryj" comes back by one click on the icon, and stays: "Ukryj" left
     // no minimise for the window manager to carry out at its next showing.
