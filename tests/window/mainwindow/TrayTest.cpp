@@ -162,6 +162,25 @@ class TrayTest : public QObject {
         QVERIFY(form.TrayCheck->isActive());
     }
 
+    // A tray that the test takes away and brings back; the window looks
+    // for it every 10 ms.
+    static platform::FixedTrayHost& TrayThatCanGo(TForm1& form)
+    {
+        auto host = std::make_unique<platform::FixedTrayHost>(true);
+        platform::FixedTrayHost& tray = *host;
+        form.SetTrayHost(std::move(host));
+        form.TrayCheck->setInterval(10);
+        return tray;
+    }
+
+    // The column "hide": the two ways to the tray.
+    static void WaysOfHiding()
+    {
+        QTest::addColumn<QString>("hide");
+        QTest::newRow("minimised by the window manager") << "minimise";
+        QTest::newRow("Ukryj") << "Ukryj";
+    }
+
     static void ShownActive(TForm1& form)
     {
         QVERIFY(form.isVisible());
@@ -448,11 +467,8 @@ private slots:
     void theWindowComesBackWhenTheTrayGoes()
     {
         TForm1& form = StartShown(true);
-        auto host = std::make_unique<platform::FixedTrayHost>(true);
-        platform::FixedTrayHost& tray = *host;
-        form.SetTrayHost(std::move(host));
         QCOMPARE(form.TrayCheck->interval(), 2000);
-        form.TrayCheck->setInterval(10);
+        platform::FixedTrayHost& tray = TrayThatCanGo(form);
         QVERIFY(!form.TrayCheck->isActive());  // looked for only while hidden
 
         form.Ukryj1->trigger();
@@ -507,12 +523,7 @@ private slots:
         QVERIFY(!form.isMinimized());
     }
 
-    void theWindowComesBackWhenTheTrayGoesAfterALateRestoreReport_data()
-    {
-        QTest::addColumn<QString>("hide");
-        QTest::newRow("Ukryj") << "Ukryj";
-        QTest::newRow("minimised by the window manager") << "minimise";
-    }
+    void theWindowComesBackWhenTheTrayGoesAfterALateRestoreReport_data() { WaysOfHiding(); }
 
     // The report of a restore that never showed the window does not end
     // the looking for the tray.
@@ -520,10 +531,7 @@ private slots:
     {
         QFETCH(QString, hide);
         TForm1& form = StartShown(true);
-        auto host = std::make_unique<platform::FixedTrayHost>(true);
-        platform::FixedTrayHost& tray = *host;
-        form.SetTrayHost(std::move(host));
-        form.TrayCheck->setInterval(10);
+        platform::FixedTrayHost& tray = TrayThatCanGo(form);
         X11WindowManager manager(form);
 
         HideThenReportRestored(form, manager, hide);
@@ -540,10 +548,7 @@ private slots:
     void oneClickShowsTheWindowFromATrayThatCameBack()
     {
         TForm1& form = StartShown(true);
-        auto host = std::make_unique<platform::FixedTrayHost>(true);
-        platform::FixedTrayHost& tray = *host;
-        form.SetTrayHost(std::move(host));
-        form.TrayCheck->setInterval(10);
+        platform::FixedTrayHost& tray = TrayThatCanGo(form);
         X11WindowManager manager(form);
 
         manager.Report(Qt::WindowMinimized);
@@ -647,12 +652,7 @@ private slots:
     // frame, at the frame's place or anywhere: closed while hidden, the
     // program saves the outer frame the window had when it was last shown,
     // also after it was shown, moved and hidden again.
-    void closeWhileHiddenSavesTheFrameLastShown_data()
-    {
-        QTest::addColumn<QString>("hide");
-        QTest::newRow("minimised by the window manager") << "minimise";
-        QTest::newRow("Ukryj") << "Ukryj";
-    }
+    void closeWhileHiddenSavesTheFrameLastShown_data() { WaysOfHiding(); }
 
     void closeWhileHiddenSavesTheFrameLastShown()
     {
