@@ -10,6 +10,8 @@
 #   start_tray               trayer as the tray host, on a started desktop;
 #                            its pid in TRAY_PID
 #   stop_tray                ends that trayer, as a panel that crashes
+#   start_load [N]           N (4) busy loops beside the program, as on a
+#                            loaded desktop; stop_load ends them
 #   start_program [ARGS]     build/window/quomira in the background; its pid
 #                            in PROGRAM_PID, its output in $DT_ROOT/program.log;
 #                            PROGRAM_ENV holds env(1) arguments (NAME=VALUE,
@@ -23,8 +25,11 @@
 #   wait_exit PID [SECS]     waits for a process to end
 #   ini_value KEY            a value of the settings file (first match)
 #   fail MESSAGE             ends the test as failed
+#   screenshot NAME          the screen into $DT_SHOT with the suffix NAME
+#                            (an xwd file), when DT_SHOT is set
 #   wm_state, is_withdrawn, is_iconic, is_shown, tray_icon, click_icon,
 #   tray_menu KEYS           the main window's state and the tray icon's menu
+#   click_minimise_button ID the minimise button of the window's title bar
 #
 # Needs: Xvfb, openbox, xdotool, xwininfo (x11-utils), xclip; trayer for --tray.
 # The program's path comes from $QUOMIRA (set by the test definitions).
@@ -78,6 +83,40 @@ trap 'exit 1' INT TERM HUP
 track()
 {
     DT_PIDS+=("$1")
+}
+
+# Forgets a process that has been ended and reaped: its number may soon
+# belong to another process, which stop_all must not kill.
+untrack()
+{
+    local pid kept=()
+    for pid in "${DT_PIDS[@]}"; do
+        [ "$pid" = "$1" ] || kept+=("$pid")
+    done
+    DT_PIDS=("${kept[@]}")
+}
+
+LOAD_PIDS=()
+
+start_load()
+{
+    local i
+    for ((i = 0; i < ${1:-4}; i++)); do
+        (while :; do :; done) &
+        track $!
+        LOAD_PIDS+=($!)
+    done
+}
+
+stop_load()
+{
+    local pid
+    for pid in "${LOAD_PIDS[@]}"; do
+        kill "$pid" 2>/dev/null
+        wait "$pid" 2>/dev/null
+        untrack "$pid"
+    done
+    LOAD_PIDS=()
 }
 
 wait_exit()
@@ -162,6 +201,7 @@ stop_tray()
 {
     kill -9 "$TRAY_PID" 2>/dev/null
     wait "$TRAY_PID" 2>/dev/null  # reaped here, so the shell says nothing of the kill
+    untrack "$TRAY_PID"
     wait_until 5 eval '! tray_running' || fail "trayer's window stayed"
 }
 
@@ -275,6 +315,11 @@ ini_value()
     sed -n "s/^$1=//Ip" "$file" | head -n 1 | tr -d '\r'
 }
 
+screenshot()
+{
+    [ -z "${DT_SHOT:-}" ] || xwd -root -out "${DT_SHOT%.png}-$1.xwd"
+}
+
 expect_eq()
 {
     [ "$1" = "$2" ] || fail "${3:-value}: expected '$2', got '$1'"
@@ -316,6 +361,21 @@ click_icon()
     local button=$1 x y
     read -r x y < <(centre_of "$icon")
     xdotool mousemove "$x" "$y" sleep 0.1 click "$button"
+}
+
+# Openbox's theme on the test desktop (Clearlooks, title layout NLIMC) has
+# the minimise button third from the right of the title bar: each button is
+# as wide as the title bar's label less two pixels (the title bar: a border of
+# 1 and a padding of 2 above and below the label), 3 pixels from the next
+# and from the frame's border.
+click_minimise_button()
+{
+    local x y w h left right top bottom button
+    read -r x y w h < <(window_geometry "$1")
+    read -r left right top bottom < <(frame_extents "$1")
+    button=$((top - 7))
+    xdotool mousemove $((x + w - right - 3 - 2 * (button + 3) - button / 2)) $((y + top / 2)) \
+        sleep 0.1 click 1
 }
 
 # How many windows of the program are visible; a menu open is one more.

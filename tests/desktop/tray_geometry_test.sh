@@ -30,13 +30,6 @@ settled_geometry()
     echo "$got"
 }
 
-# An X screenshot into $DT_SHOT with the suffix NAME, when DT_SHOT is set.
-screenshot()
-{
-    [ -n "${DT_SHOT:-}" ] && xwd -root -out "${DT_SHOT%.png}-$1.xwd"
-    return 0
-}
-
 # Starts the program and waits until its window is shown with the outer frame
 # FRAME ("X Y W H") and its icon is in the tray; sets id and icon.
 start_shown()

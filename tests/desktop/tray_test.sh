@@ -6,8 +6,10 @@
 # client list that taskbars show); a left click on the icon brings it back
 # active; the clipboard monitor, switched on from the tray menu, offers links
 # while the window is hidden, and the program stays hidden after that dialog;
-# a tray that goes away brings the window back, one that starts again gets
-# the icon; the tray menu's "Zamknij" ends the program with the settings written.
+# a tray that goes away brings the window back, hidden either way and under
+# load, one that starts again gets the icon, and one click on it brings the
+# window back; the tray menu's "Zamknij" ends the program with the settings
+# written.
 source "$(dirname "$0")/lib.sh"
 
 main="Quomira v1.3.0.0"
@@ -50,24 +52,42 @@ for round in 1 2; do
 done
 note "minimised to the tray and brought back twice"
 
-# The tray goes away while the window is hidden in it (the panel crashes):
-# the window comes back by itself. Once a tray runs again the icon is in it,
-# the window hides to it and a click on the icon brings it back.
-xdotool windowminimize "$id"
-wait_until 5 is_withdrawn "$id" || fail "minimising did not hide the window (state '$(wm_state "$id")')"
-stop_tray
-wait_until 8 is_shown "$id" || fail "the window stayed hidden when the tray went away (state '$(wm_state "$id")')"
-note "the tray went away: the window is back"
-start_tray
-wait_until 10 tray_icon >/dev/null || fail "no icon in the tray started again"
-icon=$(tray_icon)
-[ -n "${DT_SHOT:-}" ] && xwd -root -out "${DT_SHOT%.png}.xwd"
-xdotool windowminimize "$id"
-wait_until 5 is_withdrawn "$id" || fail "minimising did not hide the window to the new tray (state '$(wm_state "$id")')"
-click_icon 1
-wait_until 5 is_shown "$id" || fail "a click on the icon in the new tray did not bring the window back"
-wait_until 5 is_active "$id" || fail "the window came back from the new tray inactive"
-note "the tray started again: the icon is there, the window hides to it and comes back"
+# The tray goes away while the window is hidden in it (the panel crashes),
+# round after round, with busy loops beside the program as on a loaded
+# desktop. Hidden by the tray menu's "Ukryj" (chosen with the keyboard) or by
+# the title bar's minimise button, the window comes back by itself. Once a
+# tray runs again the icon is in it, "Ukryj" hides the window to it, and one
+# click on the icon brings the window back to stay.
+hide_to_tray()
+{
+    case $1 in
+    Ukryj) tray_menu Up Up ;;
+    minimise) click_minimise_button "$id" ;;
+    esac
+    wait_until 5 is_withdrawn "$id" || fail "$2: $1 did not hide the window (state '$(wm_state "$id")')"
+}
+
+start_load 4
+for round in 1 2 3 4 5 6; do
+    way=Ukryj
+    [ $((round % 2)) = 0 ] && way=minimise
+    hide_to_tray "$way" "round $round"
+    stop_tray
+    wait_until 8 is_shown "$id" ||
+        fail "round $round: hidden by $way, the window stayed hidden when the tray went away (state '$(wm_state "$id")')"
+    start_tray
+    wait_until 10 tray_icon >/dev/null || fail "round $round: no icon in the tray started again"
+    icon=$(tray_icon)
+    screenshot "round$round"
+    hide_to_tray Ukryj "round $round, the tray started again"
+    click_icon 1
+    wait_until 3 is_shown "$id" || fail "round $round: one click on the icon did not bring the window back (state '$(wm_state "$id")')"
+    wait_until 5 is_active "$id" || fail "round $round: the window came back inactive"
+    sleep 1  # a window manager that minimises it again does so by now
+    is_shown "$id" || fail "round $round: the window came back and left again (state '$(wm_state "$id")')"
+done
+stop_load
+note "the tray went away and came back six times, under load: the window came back each time, and from the new tray at one click"
 
 # The monitor goes on keeping the window hidden: links put on the clipboard
 # are offered by the add-links dialog, and once it is cancelled the program

@@ -89,6 +89,7 @@ void TForm1::PopupMenu2Popup()
 
 void TForm1::Poka1Click()
 {
+    TrayCheck->stop();  // shown, the window no longer looks for the tray
     platform::RestoreWindow(*this);
     // A modal window of the program stays above the main window and keeps
     // the focus: the link list cannot take it while that window runs.
@@ -99,11 +100,20 @@ void TForm1::Poka1Click()
     ListBox1->setFocus();
 }
 
+// With a tray the window goes straight there, without a minimise. Minimised
+// and hidden at once, it left the window manager a minimise to carry out
+// after the window had gone. X keeps a minimise the program asked for as
+// the state to show the window in (its WM_HINTS) until Qt itself takes the
+// window out of it, which Qt skips once the manager has reported the window
+// it dropped as not minimised: the next showing minimised the window
+// straight back into the tray, and the first click on the icon did nothing.
 void TForm1::Ukryj1Click()
 {
-    platform::MinimizeWindow(*this);
-    if (InTray())
+    if (InTray()) {
         HideToTray();
+        return;
+    }
+    platform::MinimizeWindow(*this);
 }
 
 void TForm1::Zamknij1Click()
@@ -125,7 +135,9 @@ void TForm1::Dispatch(QEvent& message)
             WMSysCommand();
         break;
     case QEvent::Show:
-        TrayCheck->stop();
+        // Not a sign that the window is shown: Qt also sends it to a hidden
+        // window that the window manager reports restored, which a manager
+        // that has let the window go may do late.
         FormShow();
         break;
     case QEvent::Hide:

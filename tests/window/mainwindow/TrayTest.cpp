@@ -72,6 +72,40 @@ private:
     int opened_ = 0;
 };
 
+// Stands in for an X11 window manager, which offscreen lacks, around a
+// window hidden to the tray. A window the program asks to minimise keeps
+// that request on X (the initial state of its WM_HINTS) until the program
+// asks for the normal state while the window is minimised, and the manager
+// maps the window minimised at its next showing. The manager's reports of
+// the window's state reach the window as spontaneous events, the program's
+// requests do not. Having let a hidden window go, the manager may still
+// report it restored (Qt reads the state back from the window once the
+// manager has dropped it).
+class X11WindowManager : public QObject {
+public:
+    explicit X11WindowManager(QWidget& window) : window_(window) { window.installEventFilter(this); }
+
+    // The manager reports the window's state: minimised by the title bar's
+    // button, or restored.
+    void Report(Qt::WindowStates state) { window_.windowHandle()->setWindowStates(state); }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->spontaneous())
+            return false;
+        if (event->type() == QEvent::WindowStateChange)
+            mapMinimised_ = window_.isMinimized();
+        else if (event->type() == QEvent::Show && mapMinimised_)
+            QTimer::singleShot(0, this, [this] { Report(Qt::WindowMinimized); });
+        return false;
+    }
+
+private:
+    QWidget& window_;
+    bool mapMinimised_ = false;
+};
+
 class TrayTest : public QObject {
     Q_OBJECT
     std::unique_ptr<WindowFixture> fx;
@@ -121,10 +155,30 @@ class TrayTest : public QObject {
 
     int LinkCount() { return std::stoi(fx->Query("SELECT COUNT(*) FROM LINKS").front().front()); }
 
+    // Hidden to the tray: no window, and the tray is looked for.
     static void Hidden(TForm1& form)
     {
         QTRY_VERIFY(!form.isVisible());
-        QVERIFY(form.isMinimized());
+        QVERIFY(form.TrayCheck->isActive());
+    }
+
+    // A tray that the test takes away and brings back; the window looks
+    // for it every 10 ms.
+    static platform::FixedTrayHost& TrayThatCanGo(TForm1& form)
+    {
+        auto host = std::make_unique<platform::FixedTrayHost>(true);
+        platform::FixedTrayHost& tray = *host;
+        form.SetTrayHost(std::move(host));
+        form.TrayCheck->setInterval(10);
+        return tray;
+    }
+
+    // The column "hide": the two ways to the tray.
+    static void WaysOfHiding()
+    {
+        QTest::addColumn<QString>("hide");
+        QTest::newRow("minimised by the window manager") << "minimise";
+        QTest::newRow("Ukryj") << "Ukryj";
     }
 
     static void ShownActive(TForm1& form)
@@ -393,6 +447,7 @@ private slots:
         form.windowHandle()->showMinimized();
         if (tray) {
             Hidden(form);
+            QVERIFY(form.isMinimized());
             emit form.TrayIcon1->activated(QSystemTrayIcon::Trigger);
             ShownActive(form);
         } else {
@@ -412,11 +467,8 @@ private slots:
     void theWindowComesBackWhenTheTrayGoes()
     {
         TForm1& form = StartShown(true);
-        auto host = std::make_unique<platform::FixedTrayHost>(true);
-        platform::FixedTrayHost& tray = *host;
-        form.SetTrayHost(std::move(host));
         QCOMPARE(form.TrayCheck->interval(), 2000);
-        form.TrayCheck->setInterval(10);
+        platform::FixedTrayHost& tray = TrayThatCanGo(form);
         QVERIFY(!form.TrayCheck->isActive());  // looked for only while hidden
 
         form.Ukryj1->trigger();
@@ -445,6 +497,70 @@ private slots:
         QVERIFY(form.TrayCheck->isActive());
         emit form.TrayIcon1->activated(QSystemTrayIcon::Trigger);
         ShownActive(form);
+        QVERIFY(!form.TrayCheck->isActive());
+    }
+
+    // Hides the window to the tray by way ("Ukryj" or "minimise", the
+    // manager's minimise), then the manager reports it restored.
+    static void HideThenReportRestored(TForm1& form, X11WindowManager& manager, const QString& way)
+    {
+        if (way == "Ukryj")
+            form.Ukryj1->trigger();
+        else
+            manager.Report(Qt::WindowMinimized);
+        QTRY_VERIFY(!form.isVisible());
+        manager.Report(Qt::WindowNoState);
+        QTest::qWait(50);  // the tray is looked for five times
+        QVERIFY(!form.isVisible());
+    }
+
+    // Shown and still shown once the window manager has mapped it.
+    static void ShownToStay(TForm1& form)
+    {
+        ShownActive(form);
+        QTest::qWait(50);
+        QVERIFY(form.isVisible());
+        QVERIFY(!form.isMinimized());
+    }
+
+    void theWindowComesBackWhenTheTrayGoesAfterALateRestoreReport_data() { WaysOfHiding(); }
+
+    // The report of a restore that never showed the window does not end
+    // the looking for the tray.
+    void theWindowComesBackWhenTheTrayGoesAfterALateRestoreReport()
+    {
+        QFETCH(QString, hide);
+        TForm1& form = StartShown(true);
+        platform::FixedTrayHost& tray = TrayThatCanGo(form);
+        X11WindowManager manager(form);
+
+        HideThenReportRestored(form, manager, hide);
+        if (QTest::currentTestFailed())
+            return;
+        tray.SetAvailable(false);
+        QTRY_VERIFY(form.isVisible());
+        ShownToStay(form);
+    }
+
+    // After the tray went away and came back, the window hidden to it by
+    // "Ukryj" comes back by one click on the icon, and stays: "Ukryj" left
+    // no minimise for the window manager to carry out at its next showing.
+    void oneClickShowsTheWindowFromATrayThatCameBack()
+    {
+        TForm1& form = StartShown(true);
+        platform::FixedTrayHost& tray = TrayThatCanGo(form);
+        X11WindowManager manager(form);
+
+        manager.Report(Qt::WindowMinimized);
+        QTRY_VERIFY(!form.isVisible());
+        tray.SetAvailable(false);
+        QTRY_VERIFY(form.isVisible());
+        ShownToStay(form);
+
+        tray.SetAvailable(true);
+        HideThenReportRestored(form, manager, "Ukryj");
+        emit form.TrayIcon1->activated(QSystemTrayIcon::Trigger);
+        ShownToStay(form);
         QVERIFY(!form.TrayCheck->isActive());
     }
 
@@ -536,12 +652,7 @@ private slots:
     // frame, at the frame's place or anywhere: closed while hidden, the
     // program saves the outer frame the window had when it was last shown,
     // also after it was shown, moved and hidden again.
-    void closeWhileHiddenSavesTheFrameLastShown_data()
-    {
-        QTest::addColumn<QString>("hide");
-        QTest::newRow("minimised by the window manager") << "minimise";
-        QTest::newRow("Ukryj") << "Ukryj";
-    }
+    void closeWhileHiddenSavesTheFrameLastShown_data() { WaysOfHiding(); }
 
     void closeWhileHiddenSavesTheFrameLastShown()
     {
