@@ -26,6 +26,9 @@ int main(int argc, char* argv[])
         platform::RunGuarded(boxes, [&] { form.FormCreate(); });
         if (form.TerminateRequested())
             return;
+        // Until here a logout ends the program at once: start-up has
+        // nothing of the user's to keep.
+        form.CloseAtSessionEnd();
         form.show();
         QApplication::exec();
     });
