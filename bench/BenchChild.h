@@ -1,8 +1,9 @@
 // A benchmark's child process, timed from just before it is started until it
 // says it is ready: one line on a pipe whose descriptor it finds in the
-// environment variable BENCH_READY_FD. Its peak memory is the kernel's
-// ru_maxrss of the process once it has ended. No Qt: the bare programs of
-// bench/ are started the same way as the program.
+// environment variable BENCH_READY_FD (and further lines, for what it says
+// later). Its peak memory is the kernel's ru_maxrss of the process once it
+// has ended. No Qt: the bare programs of bench/ are started the same way as
+// the program.
 #pragma once
 
 #include <fcntl.h>
@@ -50,17 +51,24 @@ inline bool ReadLine(int fd, std::chrono::steady_clock::time_point deadline, std
     }
 }
 
+// A child started with a pipe for its lines: kReadyFd in the child.
+struct StartedChild {
+    pid_t pid = -1;
+    int lines = -1;  // the read end of the pipe
+    std::chrono::steady_clock::time_point start;
+    std::string name;
+};
+
 // Starts argv (argv[0] a path) with extraEnv ("NAME=value") added to this
-// process's environment (in place of a variable of the same name), and
-// waits at most timeoutSeconds for its ready line. A child that is not
-// ready in time is killed.
-inline ChildRun RunUntilReady(const std::vector<std::string>& argv, const std::vector<std::string>& extraEnv,
-                              double timeoutSeconds)
+// process's environment (in place of a variable of the same name); pid -1
+// when it could not be started.
+inline StartedChild StartChild(const std::vector<std::string>& argv, const std::vector<std::string>& extraEnv)
 {
-    ChildRun run;
+    StartedChild child;
+    child.name = argv.at(0);
     int ends[2];
     if (::pipe2(ends, O_CLOEXEC) != 0)
-        return run;
+        return child;
     std::vector<std::string> env = extraEnv;
     env.push_back("BENCH_READY_FD=" + std::to_string(kReadyFd));
     // The variables given replace those of this process of the same name.
@@ -91,32 +99,64 @@ inline ChildRun RunUntilReady(const std::vector<std::string>& argv, const std::v
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, writeEnd, kReadyFd);
 
-    const auto start = std::chrono::steady_clock::now();
-    pid_t pid = 0;
-    const int spawned = ::posix_spawn(&pid, argp[0], &actions, nullptr, argp.data(), envp.data());
+    child.start = std::chrono::steady_clock::now();
+    const int spawned = ::posix_spawn(&child.pid, argp[0], &actions, nullptr, argp.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     ::close(writeEnd);
     if (spawned != 0) {
         std::fprintf(stderr, "cannot start %s\n", argp[0]);
         ::close(ends[0]);
-        return run;
+        child.pid = -1;
+        return child;
     }
-    const auto deadline = start +
+    child.lines = ends[0];
+    return child;
+}
+
+// The child's next line within timeoutSeconds; false, said on stderr, when
+// none came.
+inline bool NextLine(const StartedChild& child, double timeoutSeconds, std::string& line)
+{
+    line.clear();
+    const auto deadline = std::chrono::steady_clock::now() +
         std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(timeoutSeconds));
-    const bool ready = ReadLine(ends[0], deadline, run.line);
-    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    ::close(ends[0]);
-    if (!ready) {
-        std::fprintf(stderr, "%s was not ready within %.0f s\n", argp[0], timeoutSeconds);
-        ::kill(pid, SIGKILL);
-    }
+    if (ReadLine(child.lines, deadline, line))
+        return true;
+    std::fprintf(stderr, "no line from %s within %.0f s\n", child.name.c_str(), timeoutSeconds);
+    return false;
+}
+
+// Waits for the child's end; true when it ended with status 0. peakMiB is
+// its ru_maxrss.
+inline bool Reap(StartedChild& child, double& peakMiB)
+{
+    ::close(child.lines);
+    child.lines = -1;
     int status = 0;
     rusage usage{};
-    ::wait4(pid, &status, 0, &usage);
-    run.peakMiB = static_cast<double>(usage.ru_maxrss) / 1024.0;  // KiB on Linux
-    run.ok = ready && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    if (ready && !run.ok)
-        std::fprintf(stderr, "%s ended with status %d\n", argp[0], status);
+    ::wait4(child.pid, &status, 0, &usage);
+    peakMiB = static_cast<double>(usage.ru_maxrss) / 1024.0;  // KiB on Linux
+    const bool ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    if (!ok)
+        std::fprintf(stderr, "%s ended with status %d\n", child.name.c_str(), status);
+    return ok;
+}
+
+// Starts argv as StartChild does and waits at most timeoutSeconds for its
+// ready line. A child that is not ready in time is killed.
+inline ChildRun RunUntilReady(const std::vector<std::string>& argv, const std::vector<std::string>& extraEnv,
+                              double timeoutSeconds)
+{
+    ChildRun run;
+    StartedChild child = StartChild(argv, extraEnv);
+    if (child.pid < 0)
+        return run;
+    const bool ready = NextLine(child, timeoutSeconds, run.line);
+    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - child.start).count();
+    if (!ready)
+        ::kill(child.pid, SIGKILL);
+    const bool ended = Reap(child, run.peakMiB);
+    run.ok = ready && ended;
     return run;
 }
 

@@ -1,6 +1,7 @@
 // Times the main window on a large catalogue, 1,000,000 links in 50
-// categories of 20,000. Run by hand: window_bench [rounds] [startup]
-// ("startup" measures start-up alone).
+// categories of 20,000. Run by hand: window_bench [rounds] [startup|close]
+// ("startup" measures start-up alone; "close" the close alone, on a
+// catalogue of its own of 100,000 links).
 //
 // Start-up is the program's own: each round starts build/window/quomira in a
 // fresh process (with the shipped update.so beside it) and takes the time
@@ -21,6 +22,17 @@
 // - selecting every other of 20,000 rows one at a time inside one command,
 //   repaint included (goal under 0.05 s);
 // - deleting 10,000 selected rows of 200,000 (goal under 0.1 s).
+//
+// The close ("close"), on 100,000 links in 50 categories of 2,000: each
+// round starts the program in a fresh process as start-up does, waits until
+// its link list has painted the 100,000 links (the probe then lets it run),
+// sends it SIGTERM, which closes it as "Zamknij" does, and takes the time
+// until its window is gone (the probe says so) and until the process has
+// ended (goal: both within 0.2 s). Its baseline in the same run: a bare Qt
+// program (window_bench --close-floor <dovra.db>) showing the same 100,000
+// lines in a list view, which closes its window and ends on SIGTERM through
+// the same signal pipe. The two alternate which goes first.
+#include <signal.h>
 #include <sqlite3.h>
 #include <sys/resource.h>
 
@@ -33,12 +45,15 @@
 #include <string>
 #include <vector>
 
+#include <QListView>
 #include <QListWidget>
 #include <QProcess>
+#include <QStringListModel>
 
 #include "bench/BenchChild.h"
 #include "bench/BenchTiming.h"
 #include "bench/BenchWorld.h"
+#include "platform/SignalNotifier.h"
 #include "platform/testing/ScriptedBoxes.h"
 #include "store/Db_funcs.h"
 #include "store/Funcs.h"
@@ -52,6 +67,9 @@ constexpr int kLinksPerCategory = 20000;
 constexpr int kLinks = kCategories * kLinksPerCategory;
 constexpr int kDeleteListRows = 200000;
 constexpr int kDeleteEvery = 20;  // 10,000 of 200,000
+constexpr int kCloseCategories = 50;
+constexpr int kCloseLinksPerCategory = 2000;
+constexpr int kCloseLinks = kCloseCategories * kCloseLinksPerCategory;  // 100,000
 
 // The process's own high-water mark of resident memory, in MiB.
 double PeakMiB()
@@ -89,9 +107,9 @@ void Exec(sqlite3* db, const char* sql)
 }
 
 // The catalogue with raw SQLite in one transaction: category c holds links
-// at positions 1..20,000, so the position order of all links interleaves
-// the categories.
-void BuildCatalogue(const std::string& folder)
+// at positions 1..perCategory (20,000 unless told), so the position order of
+// all links interleaves the categories.
+void BuildCatalogue(const std::string& folder, int categories = kCategories, int perCategory = kLinksPerCategory)
 {
     if (DbInit(folder) != DbOk) {
         std::fputs("cannot create the catalogue\n", stderr);
@@ -104,14 +122,14 @@ void BuildCatalogue(const std::string& folder)
     sqlite3_prepare_v2(db, "insert into CATEGS values(?,?,?,'')", -1, &category, nullptr);
     sqlite3_stmt* link = nullptr;
     sqlite3_prepare_v2(db, "insert into LINKS(CAT_ID,POS,LINK,DESCR) values(?,?,?,?)", -1, &link, nullptr);
-    for (int c = 1; c <= kCategories; ++c) {
+    for (int c = 1; c <= categories; ++c) {
         const std::string name = "Kategoria " + std::to_string(c);
         sqlite3_bind_int(category, 1, c);
         sqlite3_bind_int(category, 2, c);
         sqlite3_bind_text(category, 3, name.c_str(), -1, SQLITE_TRANSIENT);
         sqlite3_step(category);
         sqlite3_reset(category);
-        for (int i = 1; i <= kLinksPerCategory; ++i) {
+        for (int i = 1; i <= perCategory; ++i) {
             const std::string text = "http://www.example" + std::to_string(c) + ".pl/strona/" + std::to_string(i);
             const std::string descr = "Opis linku numer " + std::to_string(i);
             sqlite3_bind_int(link, 1, c);
@@ -467,6 +485,121 @@ bool RunStartups(const std::string& db, int rounds)
     return true;
 }
 
+// ---- the close in fresh processes ----
+
+// The close's baseline: a bare Qt window with a list view of the same lines,
+// read with raw SQLite, closed and ended on SIGTERM from the event loop.
+int RunCloseFloor(const std::string& db)
+{
+    int argc = 1;
+    char name[] = "close_floor";
+    char* argv[] = {name, nullptr};
+    QApplication application(argc, argv);
+    QStringList lines;
+    for (const std::string& line : ReadLines(db, -1))
+        lines.append(QString::fromLatin1(line.data(), static_cast<qsizetype>(line.size())));
+    QStringListModel model(lines);
+    QListView view;
+    view.setModel(&model);
+    view.resize(800, 600);
+    const platform::SignalNotifier ending(
+        {SIGTERM},
+        [&view] {
+            view.close();
+            QCoreApplication::quit();
+        },
+        nullptr);
+    view.show();
+    return QApplication::exec();
+}
+
+struct CloseTimes {
+    bool ok = false;
+    double gone = 0;   // from the close request until the window is hidden
+    double ended = 0;  // until the process has ended
+};
+
+// Starts argv with the probe, which lets it run once its list has painted
+// kCloseLinks rows, then asks it to close (SIGTERM) and times the close.
+CloseTimes TimeClose(const std::vector<std::string>& argv, const std::string& probe)
+{
+    CloseTimes times;
+    StartedChild child = StartChild(
+        argv, {"LD_PRELOAD=" + probe, "PAINT_PROBE_ROWS=" + std::to_string(kCloseLinks), "PAINT_PROBE_STAY=1"});
+    if (child.pid < 0)
+        return times;
+    double peakMiB = 0;
+    std::string line;
+    if (!NextLine(child, 120, line) || line != "painted") {
+        ::kill(child.pid, SIGKILL);
+        Reap(child, peakMiB);
+        return times;
+    }
+    // What start-up left queued runs first: the close is timed alone.
+    ::usleep(300 * 1000);
+    const Clock::time_point request = Clock::now();
+    ::kill(child.pid, SIGTERM);
+    const bool gone = NextLine(child, 30, line) && line == "gone";
+    times.gone = Seconds(request);
+    if (!gone)
+        ::kill(child.pid, SIGKILL);
+    const bool ended = Reap(child, peakMiB);
+    times.ended = Seconds(request);
+    times.ok = gone && ended;
+    return times;
+}
+
+// Rounds of one program close and one floor close, the first of the pair
+// alternating; false when a child failed.
+bool RunCloses(const std::string& db, int rounds)
+{
+    const StartupPrograms programs = FindStartupPrograms();
+    const std::string self = platform::ExecutablePath();
+    std::vector<double> programGone, programEnded, floorGone, floorEnded, ratios;
+    std::printf("the close in fresh processes, %d rounds (program: SIGTERM once its link list has painted %d links;\n"
+                "floor: a bare Qt list view of the same lines, closed and ended on SIGTERM)\n",
+                rounds, kCloseLinks);
+    for (int round = 0; round < rounds; ++round) {
+        const auto program = [&] { return TimeClose({programs.program}, programs.probe); };
+        const auto floor = [&] { return TimeClose({self, "--close-floor", db}, programs.probe); };
+        CloseTimes p, f;
+        if (round % 2 == 0) {
+            p = program();
+            f = floor();
+        } else {
+            f = floor();
+            p = program();
+        }
+        if (!p.ok || !f.ok)
+            return false;
+        programGone.push_back(p.gone);
+        programEnded.push_back(p.ended);
+        floorGone.push_back(f.gone);
+        floorEnded.push_back(f.ended);
+        ratios.push_back(p.ended / f.ended);
+        std::printf("  round %d (%s first): program gone %.3f s ended %.3f s, floor gone %.3f s ended %.3f s, "
+                    "ratio %.2f\n",
+                    round + 1, round % 2 == 0 ? "program" : "floor", p.gone, p.ended, f.gone, f.ended, ratios.back());
+        std::fflush(stdout);
+    }
+    const double gone = Median(programGone);
+    const double ended = Median(programEnded);
+    std::printf("%-52s %8.3f s   goal < 0.2 s %s (floor %.3f s, medians)\n", "close of 100,000 links: window gone",
+                gone, gone < 0.2 ? "ok" : "NOT MET", Median(floorGone));
+    std::printf("%-52s %8.3f s   goal < 0.2 s %s (floor %.3f s, medians)\n", "close of 100,000 links: process ended",
+                ended, ended < 0.2 ? "ok" : "NOT MET", Median(floorEnded));
+    std::printf("%-52s %8.2f\n", "ended / floor, median of the pairs' ratios", Median(ratios));
+    std::fflush(stdout);
+    return true;
+}
+
+int RunCloseDriver(int rounds)
+{
+    BenchWorld world;
+    BuildCatalogue(world.ArchiveFolder(), kCloseCategories, kCloseLinksPerCategory);
+    return RunCloses(world.ArchiveFolder() + "dovra.db", std::max(rounds, 5)) ? 0 : 1;
+}
+
 int RunDriver(const char* self, int rounds, bool startupOnly)
 {
     BenchWorld world;
@@ -511,10 +644,15 @@ int main(int argc, char* argv[])
     }
     if (mode == "--parts" && argc > 2)
         return RunParts(argv[2]);
+    if (mode == "--close-floor" && argc > 2)
+        return RunCloseFloor(argv[2]);
     if ((mode == "--program" || mode == "--anchor" || mode == "--anchor-uniform") && argc > 2) {
         const int rounds = Rounds(argc, argv, 3, 3);
         return mode == "--program" ? RunProgram(argv[2], rounds) : RunAnchor(argv[2], rounds, mode != "--anchor");
     }
     const int rounds = Rounds(argc, argv, 3);
-    return RunDriver("/proc/self/exe", rounds, argc > 2 && std::string(argv[2]) == "startup");
+    const std::string part = argc > 2 ? argv[2] : "";
+    if (part == "close")
+        return RunCloseDriver(rounds);
+    return RunDriver("/proc/self/exe", rounds, part == "startup");
 }

@@ -4,10 +4,11 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config
   libsqlite3-dev
-  qt6-base-dev libgl-dev qt6-translations-l10n
+  qt6-base-dev libgl-dev qt6-translations-l10n libxcb1-dev
   libgtest-dev
   fonts-dejavu-core
   xvfb openbox trayer xdotool xclip xdg-utils x11-utils file
+  weston xwayland qt6-wayland
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -1,15 +1,21 @@
 // The program entry: the application object, the main window, the loop.
+#include <vector>
+
 #include <QApplication>
 #include <QTranslator>
 
 #include "platform/HandlerGuard.h"
 #include "platform/QtBoxes.h"
 #include "platform/QtTexts.h"
+#include "platform/SessionPlatform.h"
 #include "window/mainwindow/dovra_.h"
 
 int main(int argc, char* argv[])
 {
-    QApplication application(argc, argv);
+    // X11 wherever it answers, XWayland in a Wayland session included.
+    std::vector<char*> arguments = platform::SessionArguments(argc, argv);
+    int count = static_cast<int>(arguments.size()) - 1;
+    QApplication application(count, arguments.data());
     QCoreApplication::setApplicationName(QStringLiteral("Quomira"));
     // The program ends when the main window's close handler has run, never
     // because some other window closed while the main one was hidden.
@@ -26,6 +32,9 @@ int main(int argc, char* argv[])
         platform::RunGuarded(boxes, [&] { form.FormCreate(); });
         if (form.TerminateRequested())
             return;
+        // Until here a logout ends the program at once: start-up has
+        // nothing of the user's to keep.
+        form.CloseAtSessionEnd();
         form.show();
         QApplication::exec();
     });

@@ -57,6 +57,11 @@ public:
     // the update library said so): the event loop is not entered and the
     // close handler does not run.
     bool TerminateRequested() const { return terminateRequested_; }
+    // From now on the end of the session closes the window as "Zamknij"
+    // does: SIGTERM and SIGHUP, handled in the event loop, and the session
+    // manager's end of the session (Qt's Quit); its request to save before
+    // that writes what a close writes.
+    void CloseAtSessionEnd();
 
     // What start-up read for its own use from the settings file.
     struct StartupChoices {

@@ -1,5 +1,7 @@
 // Start-up and shutdown of the main window, and the settings file
 // "dovra.ini" with its sections "Opcje" and "Sciezki".
+#include <signal.h>
+
 #include <ctime>
 #include <limits>
 
@@ -15,6 +17,7 @@
 #include "platform/IniFile.h"
 #include "platform/Layouts.h"
 #include "platform/Messages.h"
+#include "platform/SignalNotifier.h"
 #include "store/Db_funcs.h"
 #include "store/Funcs.h"
 #include "window/logic/StoredGeometry.h"
@@ -333,4 +336,21 @@ void TForm1::closeEvent(QCloseEvent* event)
     platform::RunGuarded(boxes, [this] { FormClose(); });
     EndForClose();
     emit Closed();
+}
+
+// A logout keeps what a close keeps. The session's end sends SIGTERM, a
+// terminal that goes away SIGHUP: each closes the window as "Zamknij" does,
+// from the event loop (a modal window open is cancelled by the close). The
+// session manager asks to save before a logout but also for a checkpoint of
+// a session that goes on, so its request writes what a close writes and the
+// program runs on; the end itself comes as Qt's Quit, which closes a shown
+// window and ends the loop, and the close then runs here for a hidden one.
+void TForm1::CloseAtSessionEnd()
+{
+    new platform::SignalNotifier({SIGTERM, SIGHUP}, Guarded([this] { Zamknij1Click(); }), this);
+    connect(qGuiApp, &QGuiApplication::commitDataRequest, this, Guarded([this] {
+                if (!closed_)
+                    FormClose();
+            }));
+    connect(qGuiApp, &QCoreApplication::aboutToQuit, this, Guarded([this] { Zamknij1Click(); }));
 }

@@ -1,19 +1,80 @@
 // Closing the main window: the eight keys written, the run's temp subfolder
-// removed, a failed write shown, the geometry read back as written.
+// removed, a failed write shown, the geometry read back as written; the end
+// of a session (SIGTERM, SIGHUP, the session manager) closing it the same way.
+#include <signal.h>
+
 #include <filesystem>
 #include <fstream>
 
 #include <QHeaderView>
+#include <QMetaMethod>
 #include <QSignalSpy>
 #include <QtTest>
 
+#include "platform/testing/FixedTrayHost.h"
 #include "tests/window/WindowFixture.h"
+#include "window/dialogs/CategoryOrderDialog.h"
 
 namespace fs = std::filesystem;
+
+namespace {
+
+// The session manager's request to save, before a logout. No session
+// manager runs here and Qt makes the request's QSessionManager itself, so the
+// signal goes out without one; the window's handler does not look at it.
+void EmitCommitDataRequest()
+{
+    const QMetaMethod request = QMetaMethod::fromSignal(&QGuiApplication::commitDataRequest);
+    void* arguments[] = {nullptr, nullptr};
+    QMetaObject::activate(qApp, &QGuiApplication::staticMetaObject,
+                          request.methodIndex() - QGuiApplication::staticMetaObject.methodOffset(), arguments);
+}
+
+}  // namespace
 
 class ShutdownTest : public QObject {
     Q_OBJECT
     std::unique_ptr<WindowFixture> fx;
+
+    // Shown with an outer frame of 900 x 600, the monitor on and a run
+    // subfolder in the temp folder, taking the session's end; hidden to the
+    // tray when asked. Two categories, so that their order can be changed.
+    TForm1& StartForTheSessionsEnd(bool hidden)
+    {
+        fx->AddCategory("Pierwsza");
+        fx->AddCategory("Druga");
+        TForm1& form = fx->Start();
+        form.SetTrayHost(std::make_unique<platform::FixedTrayHost>(true));
+        [&] { QVERIFY(ShowAndWait(form)); }();
+        form.resize(QSize(900, 600) - (form.frameGeometry().size() - form.size()));
+        [&] { QTRY_COMPARE(form.frameGeometry().size(), QSize(900, 600)); }();
+        form.SwitchMonitor(true);
+        fs::create_directories(form.TempFolder + form.RunTempSubfolder);
+        form.CloseAtSessionEnd();
+        if (hidden) {
+            form.Ukryj1->trigger();
+            [&] { QTRY_VERIFY(!form.isVisible()); }();
+        }
+        return form;
+    }
+
+    // What the close writes: the size and the monitor's state.
+    void SettingsWritten()
+    {
+        const platform::IniFile ini = fx->Settings();
+        QCOMPARE(ini.ReadInteger("Opcje", "Szer", 0), 900);
+        QCOMPARE(ini.ReadInteger("Opcje", "Wys", 0), 600);
+        QCOMPARE(ini.ReadInteger("Opcje", "Monitorowanie", 0), 1);
+    }
+
+    // Closed as "Zamknij" closes: the settings written, the run subfolder
+    // gone, the monitor stopped.
+    void ClosedAsZamknijCloses(TForm1& form)
+    {
+        SettingsWritten();
+        QVERIFY(!fs::exists(form.TempFolder + form.RunTempSubfolder));
+        QVERIFY(!form.Timer1->Running());
+    }
 
 private slots:
     void init() { fx = std::make_unique<WindowFixture>(); }
@@ -105,6 +166,87 @@ private slots:
         QCOMPARE(closed.count(), 1);
         QVERIFY(!form.isVisible());
         QVERIFY(fs::exists(run));  // the write ended the close handler before the cleanup
+    }
+
+    // ---- the end of a session
+
+    void aSignalClosesAsZamknijDoes_data()
+    {
+        QTest::addColumn<int>("signal");
+        QTest::addColumn<QString>("state");
+        for (const auto& [name, signal] : {std::pair{"SIGTERM", SIGTERM}, std::pair{"SIGHUP", SIGHUP}})
+            for (const char* state : {"shown", "hidden to the tray", "a dialog open"})
+                QTest::addRow("%s, %s", name, state) << signal << QString::fromLatin1(state);
+    }
+
+    // The signal is handled in the event loop (inside the dialog's own loop
+    // while one is open): the dialog is cancelled, the close handler runs.
+    void aSignalClosesAsZamknijDoes()
+    {
+        QFETCH(int, signal);
+        QFETCH(QString, state);
+        TForm1& form = StartForTheSessionsEnd(state == "hidden to the tray");
+        QSignalSpy closed(&form, &TForm1::Closed);
+        if (state == "a dialog open") {
+            bool cancelled = false;
+            const ModalRun run = RunModal<TForm4>([&form] { form.Kolejno1->trigger(); }, [&](TForm4& dialog) {
+                ::raise(signal);
+                QTRY_COMPARE(closed.count(), 1);
+                cancelled = !dialog.isVisible() && dialog.result() == QDialog::Rejected;
+            });
+            QVERIFY(run.opened);
+            QVERIFY(cancelled);
+        } else {
+            ::raise(signal);
+            QCOMPARE(closed.count(), 0);  // never inside the handler
+            QTRY_COMPARE(closed.count(), 1);
+        }
+        ClosedAsZamknijCloses(form);
+        QVERIFY(!form.isVisible());
+        QVERIFY(!form.Busy);
+
+        // A second signal while the program ends runs nothing again.
+        fs::remove(fx->SettingsPath());
+        ::raise(signal);
+        QTest::qWait(50);
+        QCOMPARE(closed.count(), 1);
+        QVERIFY(!fs::exists(fx->SettingsPath()));
+    }
+
+    // A request to save may come for a checkpoint of a session that goes
+    // on: what a close keeps is written, and the program runs on.
+    void theSessionManagersRequestWritesWhatACloseWrites()
+    {
+        TForm1& form = StartForTheSessionsEnd(false);
+        QSignalSpy closed(&form, &TForm1::Closed);
+        EmitCommitDataRequest();
+        SettingsWritten();
+        QCOMPARE(closed.count(), 0);
+        QVERIFY(form.isVisible());
+        QVERIFY(form.Timer1->Running());
+    }
+
+    void theSessionsEndClosesTheWindow_data()
+    {
+        QTest::addColumn<bool>("hidden");
+        QTest::newRow("shown") << false;
+        QTest::newRow("hidden to the tray") << true;
+    }
+
+    // The session manager ends the session: Qt's Quit, which ends the event
+    // loop, closes the window as "Zamknij" does, also one hidden to the tray.
+    void theSessionsEndClosesTheWindow()
+    {
+        QFETCH(bool, hidden);
+        TForm1& form = StartForTheSessionsEnd(hidden);
+        QSignalSpy closed(&form, &TForm1::Closed);
+        QTimer::singleShot(0, qApp, [] {
+            QEvent quit(QEvent::Quit);
+            QCoreApplication::sendEvent(qApp, &quit);
+        });
+        QApplication::exec();
+        QCOMPARE(closed.count(), 1);
+        ClosedAsZamknijCloses(form);
     }
 
     void geometryReadsBackAsWritten()

@@ -1,0 +1,42 @@
+// The platform the program asks Qt for in a desktop session, decided before
+// the application object exists. The clipboard monitor has to see copies
+// while the window is unfocused or hidden, hiding to the tray needs the
+// minimised state, and the stored position needs a window that can be
+// placed: X11 gives all three, Wayland none. So wherever an X server answers
+// (XWayland in a Wayland session) the program runs on X11, unless the user
+// chose a platform. POSIX and libxcb, no Qt.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// What the choice looks at.
+struct SessionSettings {
+    const char* qtPlatform = nullptr;  // QT_QPA_PLATFORM, or null when unset
+    const char* display = nullptr;     // DISPLAY, or null when unset
+    bool platformArgument = false;     // the command line names a platform
+};
+
+// True when the program asks for X11: the user chose no platform (no
+// "-platform" argument, QT_QPA_PLATFORM unset or empty) and reachable says
+// that the X server of DISPLAY takes a connection. reachable is asked only
+// when the answer depends on it.
+bool PrefersX11(const SessionSettings& session, const std::function<bool(const std::string&)>& reachable);
+
+// Whether an X server takes a connection on display (a DISPLAY value).
+bool X11Reachable(const std::string& display);
+
+// Whether the command line names a platform for Qt ("-platform" or
+// "--platform").
+bool NamesAPlatform(int argc, char* argv[]);
+
+// The arguments for the application object, ending with a null pointer:
+// argv, and "-platform xcb" after it when PrefersX11 says so for this
+// process's environment. The environment is left as it is, so the programs
+// the desktop starts for us (a link's handler) make their own choice.
+std::vector<char*> SessionArguments(int argc, char* argv[]);
+
+}  // namespace platform
