@@ -8,6 +8,7 @@ packages=(
   libgtest-dev
   fonts-dejavu-core
   xvfb openbox trayer xdotool xclip xdg-utils x11-utils file
+  desktop-file-utils appstream
 )
 missing=()
 for p in "${packages[@]}"; do
