@@ -14,10 +14,13 @@ int ImageList::AddNumbered(const QString& prefix)
         const QString small = name + QStringLiteral(".png");
         if (!QFile::exists(small))
             return added;
-        QIcon renditions(small);
+        // Added as pixmaps: QIcon::addFile adds an "@2x" file by itself, but
+        // only while the program's screen is scaled, and then twice.
+        QIcon renditions;
+        renditions.addPixmap(QPixmap(small));
         const QString twice = name + QStringLiteral("@2x.png");
         if (QFile::exists(twice))
-            renditions.addFile(twice);
+            renditions.addPixmap(QPixmap(twice));
         AddEntry(renditions);
         ++added;
     }
