@@ -9,6 +9,7 @@ packages=(
   fonts-dejavu-core
   xvfb openbox trayer xdotool xclip xdg-utils x11-utils file
   weston xwayland qt6-wayland
+  desktop-file-utils appstream
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -17,6 +17,9 @@ int main(int argc, char* argv[])
     int count = static_cast<int>(arguments.size()) - 1;
     QApplication application(count, arguments.data());
     QCoreApplication::setApplicationName(QStringLiteral("Quomira"));
+    // The installed menu entry's name: docks and a Wayland compositor match
+    // the window to the entry by it (on X11 by the class, "Quomira").
+    QGuiApplication::setDesktopFileName(QStringLiteral(QUOMIRA_APP_ID));
     // The program ends when the main window's close handler has run, never
     // because some other window closed while the main one was hidden.
     QApplication::setQuitOnLastWindowClosed(false);

@@ -457,6 +457,56 @@ private slots:
         QVERIFY(images.Icon(5).isNull());
     }
 
+    // On a scaled screen each image is drawn from its rendition at twice the
+    // size where it has one, pixel for pixel, not from the small one blown up;
+    // an image without one is blown up.
+    void imageListDrawsTheRenditionThatFits_data()
+    {
+        QTest::addColumn<qreal>("ratio");
+        QTest::newRow("unscaled") << qreal(1);
+        QTest::newRow("scaled by 2") << qreal(2);
+    }
+
+    void imageListDrawsTheRenditionThatFits()
+    {
+        QFETCH(qreal, ratio);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString prefix = dir.path() + QStringLiteral("/");
+        QImage small(16, 16, QImage::Format_ARGB32);
+        small.fill(Qt::red);
+        QImage twice(32, 32, QImage::Format_ARGB32);  // a one-pixel check, which blowing up cannot make
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 32; ++x)
+                twice.setPixelColor(x, y, (x + y) % 2 ? QColor(Qt::blue) : QColor(Qt::yellow));
+        QImage onlySmall(16, 16, QImage::Format_ARGB32);
+        onlySmall.fill(Qt::green);
+        QVERIFY(small.save(prefix + QStringLiteral("00.png")));
+        QVERIFY(twice.save(prefix + QStringLiteral("00@2x.png")));
+        QVERIFY(onlySmall.save(prefix + QStringLiteral("01.png")));
+
+        ImageList images;
+        QCOMPARE(images.AddNumbered(prefix), 2);
+        QCOMPARE(images.Icon(0).availableSizes(), (QList<QSize>{QSize(16, 16), QSize(32, 32)}));
+        QCOMPARE(images.Image(0).toImage().convertToFormat(QImage::Format_ARGB32), small);
+
+        const int side = qRound(16 * ratio);
+        QImage canvas(qRound(40 * ratio), qRound(20 * ratio), QImage::Format_RGB32);
+        canvas.setDevicePixelRatio(ratio);
+        canvas.fill(Qt::white);
+        QPainter painter(&canvas);
+        images.Draw(painter, 2, 1, 0);
+        images.Draw(painter, 20, 1, 1);
+        painter.end();
+        canvas.setDevicePixelRatio(1);  // compared as the screen's pixels
+        const QImage first = canvas.copy(qRound(2 * ratio), qRound(1 * ratio), side, side);
+        const QImage expected = (ratio == 1 ? small : twice).convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(first.convertToFormat(QImage::Format_RGB32), expected);
+        QImage green(side, side, QImage::Format_RGB32);
+        green.fill(Qt::green);
+        QCOMPARE(canvas.copy(qRound(20 * ratio), qRound(1 * ratio), side, side), green);
+    }
+
     // The dialogs Qt draws itself read Polish whatever the user's locale, as
     // the program's own boxes do.
     void qtDialogsArePolish_data()

@@ -113,7 +113,10 @@ void TForm3::CreateFolderGroup()
     BitBtn3 = Button(QStringLiteral("Wybierz"), g, QRect(10, 125, 90, 23));
     BitBtn4 = Button(QStringLiteral("Katalog programu"), g, QRect(104, 125, 140, 23));
     BitBtn8 = Button(QStringLiteral("Katalog ustawień Użytkownika"), g, QRect(248, 125, 190, 23));
-    BitBtn1->setIcon(QIcon(QStringLiteral(":/form3/folder.png")));
+    QIcon folder;
+    for (const char* file : {":/form3/folder.png", ":/form3/folder@2x.png"})
+        folder.addPixmap(QPixmap(QString::fromLatin1(file)));
+    BitBtn1->setIcon(folder);
     for (QLineEdit* edit : {Edit1, Edit2})
         edit->installEventFilter(this);
 }

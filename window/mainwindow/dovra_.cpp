@@ -17,10 +17,12 @@ namespace {
 constexpr int kDesignWidth = 642;
 constexpr int kDesignHeight = 420;
 
+// Every size of the application icon that the program installs into the
+// icon theme, so that a scaled screen or a large switcher picks its own.
 QIcon ApplicationIcon()
 {
     QIcon icon;
-    for (int size : {16, 32, 48})
+    for (int size : {16, 22, 24, 32, 48, 64, 128, 256})
         icon.addFile(QStringLiteral(":/app/quomira-%1.png").arg(size));
     return icon;
 }

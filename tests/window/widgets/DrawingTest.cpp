@@ -153,6 +153,20 @@ private slots:
         QVERIFY(HoldsImage(categories, 2, kRowHeight + 1, form.ImageList1, 21, QColor(255, 255, 255)));
     }
 
+    // A scaled screen draws the lists' and menus' images and the window's
+    // icon from renditions of their own size, not from the small ones blown up.
+    void imagesComeInTheSizesOfScaledScreens()
+    {
+        TForm1& form = fx->Start();
+        QCOMPARE(form.ImageList1.Count(), 28);
+        for (int i = 0; i < form.ImageList1.Count(); ++i)
+            QVERIFY2(form.ImageList1.Icon(i).availableSizes().contains(QSize(32, 32)), qPrintable(QString::number(i)));
+        QList<QSize> sizes;
+        for (int side : {16, 22, 24, 32, 48, 64, 128, 256})
+            sizes.append(QSize(side, side));
+        QCOMPARE(form.windowIcon().availableSizes(), sizes);
+    }
+
     void descriptionColumnCutsTheLink()
     {
         fx->AddLink(0, "http://" + std::string(200, 'w') + ".pl", "Opis linku");
