@@ -2,12 +2,14 @@
 # The program ends soon after its window is closed, also once the open
 # dialog and the folder picker have been used by typing paths into them
 # (each lists a large folder, then takes a typed file or folder). The time is
-# taken from the close handler's last write of the settings file until the
-# process has ended; the bound is generous for a loaded machine.
+# taken from the close request (right before xdotool is started to send it)
+# until the process has ended, so the close handler's own work counts; the
+# bound leaves room for xdotool's start and the window manager on a loaded
+# machine, and a wait for a thread of the dialogs (seconds) still fails it.
 source "$(dirname "$0")/lib.sh"
 
 main="Quomira v1.3.0.0"
-limit_ms=1000
+limit_ms=3000
 
 start_desktop
 folder="$HOME/.local/share/Quomira/"
@@ -66,10 +68,8 @@ start=$(date +%s%3N)
 xdotool key --clearmodifiers alt+F4
 wait_exit "$PROGRAM_PID" 10 || fail "the program did not end after its window was closed"
 ended=$(date +%s%3N)
-# The close handler's last write of the settings file starts the program's
-# own ending; before it lies xdotool's start on a loaded machine.
 written=$(stat -c %.3Y "$folder/dovra.ini" | tr -d .)
 [ "$written" -ge "$start" ] || fail "the close handler did not write the settings file"
-took=$((ended - written))
-note "ended $((ended - start)) ms after the close request, ${took} ms after the close handler wrote the settings"
-[ "$took" -lt "$limit_ms" ] || fail "the program took ${took} ms to end after its close handler (more than ${limit_ms} ms)"
+took=$((ended - start))
+note "ended ${took} ms after the close request, $((ended - written)) ms after the close handler wrote the settings"
+[ "$took" -lt "$limit_ms" ] || fail "the program took ${took} ms to end after the close request (more than ${limit_ms} ms)"
