@@ -75,11 +75,13 @@ bool HoldsEscape(const QString& path)
 }
 
 // The absolute path that a local text names, decoded as xdg-open decodes it
-// once; nothing when it names no file that can be checked.
+// once; nothing when it names no file that can be checked. A relative path
+// names nothing: it would be taken from a working folder, the program's or
+// the opener's, where anything may lie.
 std::optional<QString> LocalFilePath(const QString& text)
 {
     const std::optional<QString> path = IsFileAddress(text) ? FileAddressPath(text) : text;
-    if (!path || path->isEmpty() || HoldsEscape(*path))
+    if (!path || !path->startsWith(QLatin1Char('/')) || HoldsEscape(*path))
         return std::nullopt;
     return QFileInfo(*path).absoluteFilePath();
 }

@@ -34,9 +34,12 @@ namespace platform {
 // file: address of this host) is resolved here, since xdg-open's shell
 // decodes it again: a file: address is percent-decoded once (its query and
 // fragment dropped), a text then holding a backslash or a control character
-// is refused, and so is one naming an executable file; the desktop is given
+// is refused, and so are a path that is not absolute (nothing is taken from
+// a working folder) and one naming an executable file; the desktop is given
 // the plain absolute path, which xdg-open hands on unchanged. A text with a
-// scheme of its own (http:, mailto:, ed2k:) is given as it is.
+// scheme of its own (http:, mailto:, ed2k:) is given as it is: where
+// xdg-open takes it for a relative path after all (a digit in its scheme),
+// it looks in the root folder, where it is started, and finds nothing.
 std::optional<QString> OpenTarget(const QString& link);
 
 // True when the text, taken as a local path or a file: URL, names a regular

@@ -40,6 +40,7 @@ public:
         argv_.push_back(nullptr);
         posix_spawn_file_actions_init(&actions_);
         posix_spawn_file_actions_addopen(&actions_, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addchdir_np(&actions_, "/");
         posix_spawnattr_init(&attributes_);
         sigset_t none;
         sigset_t all;
@@ -150,6 +151,8 @@ private:
     __attribute__((no_sanitize_address, noreturn)) void Run()
     {
         ::setsid();
+        if (::chdir("/") != 0)
+            ::_exit(1);
         struct sigaction fallback = {};
         fallback.sa_handler = SIG_DFL;
         sigemptyset(&fallback.sa_mask);

@@ -25,9 +25,11 @@ bool CreatePrivateDirs(const std::string& path);
 bool MoveFileReplace(const std::string& from, const std::string& to);
 
 // Programs the desktop runs for us (its opener): each starts in a session of
-// its own, with standard input from /dev/null, no signal blocked and every
-// signal at its default action; the other descriptors are inherited as
-// they are. program is an absolute path, args its arguments after its name.
+// its own, in the root folder "/" (a relative name it is given finds nothing
+// of ours there, and no folder of ours is held busy by a handler), with
+// standard input from /dev/null, no signal blocked and every signal at its
+// default action; the other descriptors are inherited as they are. program
+// is an absolute path, args its arguments after its name.
 //
 // A child of ours, to be reaped with ReapChild: its pid, or -1 when it
 // could not be started. Returns once the program runs.

@@ -99,6 +99,60 @@ private:
         };
     }
 
+    // A stand-in for xdg-open's generic mode (a desktop without GNOME or
+    // KDE): it takes a text for a local file as xdg-open 1.1.3 does (a
+    // "file://" address, or no scheme of letters, "+", "." and "-"),
+    // decodes a "file:///" address as it does, resolves the path from its
+    // own working folder and records "file" and the file's canonical path,
+    // "missing" and the text, or "address" and the text.
+    QString GenericModeOpener(const QString& name, const QString& record)
+    {
+        const QString body = QStringLiteral(R"sh(url=$1
+if echo "$url" | grep -q '^file://' || ! echo "$url" | grep -Eq '^[[:alpha:]+\.\-]+:'; then
+  file=$url
+  if echo "$file" | grep -q '^file:///'; then
+    file=${file#file://}
+    file=${file%%#*}
+    file=$(echo "$file" | sed -r 's/\?.*$//')
+    file=$(/usr/bin/printf "$(echo "$file" | sed -e 's@%\([a-f0-9A-F]\{2\}\)@\\x\1@g')")
+  fi
+  if [ -e "$file" ]; then
+    printf 'file %s\n' "$(readlink -f -- "$file")" >> '%1'
+  else
+    printf 'missing %s\n' "$url" >> '%1'
+    exit 2
+  fi
+else
+  printf 'address %s\n' "$url" >> '%1'
+fi)sh");
+        return FakeOpener(name, body.arg(record));
+    }
+
+    // A shell script without its execute bit at folder/name, a folder of
+    // its own made on the way ("a1:/run.sh"); its canonical path.
+    static QString PlantScript(const QString& folder, const QString& name)
+    {
+        const QString path = folder + "/" + name;
+        QDir().mkpath(QFileInfo(path).path());
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly))
+            qFatal("cannot create %s", qPrintable(path));
+        file.write("#!/bin/sh\necho ran\n");
+        file.close();
+        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        return QFileInfo(path).canonicalFilePath();
+    }
+
+    static QString PlantBytes(const QString& path, const QByteArray& bytes)
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly))
+            qFatal("cannot create %s", qPrintable(path));
+        file.write(bytes);
+        file.close();
+        return QFileInfo(path).canonicalFilePath();
+    }
+
 private slots:
     void initTestCase() { QVERIFY(dir_.isValid()); }
 
@@ -259,6 +313,60 @@ private slots:
         expected.sort();
         QCOMPARE(handled.join('\n'), expected.join('\n'));
         QCOMPARE(Read(browsed), QByteArray());
+    }
+
+    // What xdg-open's generic mode would take for a file, and what the
+    // program would resolve against its working folder, never reaches
+    // xdg-open as a file planted in the program's working folder or beside
+    // it: a text whose scheme holds a digit, a text that is neither an
+    // address nor an absolute path. Documents, pictures, a folder, a text
+    // file and a web address still reach it.
+    void noSpellingReachesXdgOpenAsAPlantedFile()
+    {
+        const QString base = dir_.filePath("planted");
+        const QString work = base + "/work";
+        QVERIFY(QDir().mkpath(work));
+        const QStringList spellings = {
+            "a1:/run.sh", "ed2k:run.sh", "x-1:skrypt.sh", "(www.nawias.pl)", "skrypt.sh",
+            "./skrypt.sh", "../skrypt.sh", "a1:/../skrypt.sh", "ed2k:../skrypt.sh",
+        };
+        QStringList planted;
+        for (const QString& folder : {work, base})
+            for (const char* name : {"a1:/run.sh", "ed2k:run.sh", "x-1:skrypt.sh", "(www.nawias.pl)", "skrypt.sh"})
+                planted += PlantScript(folder, name);
+        const QString notes = PlantBytes(work + "/notes.txt", "notatki\n");
+        const QString pdf = PlantBytes(work + "/doc.pdf", "%PDF-1.4\n%\xe2\xe3\xcf\xd3\n1 0 obj\n<<>>\nendobj\n");
+        const QString png = PlantBytes(work + "/pic.png", QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16));
+        const QList<std::pair<QString, QString>> through = {
+            {"http://example.org/a", "address http://example.org/a"},
+            {notes, "file " + notes},
+            {pdf, "file " + pdf},
+            {png, "file " + png},
+            {work, "file " + QFileInfo(work).canonicalFilePath()},
+            {"file://" + notes, "file " + notes},
+        };
+
+        const QString record = dir_.filePath("generic.txt");
+        EnvGuard path("PATH", GenericModeOpener("generic", record).toStdString());
+        const QString oldCurrent = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(work));
+        const QStringList before = Children();
+        platform::DesktopOpener desktop;
+        for (const QString& text : spellings) {
+            const platform::OpenResult result = desktop.OpenLink(text.toStdString());
+            if (!text.contains(':'))  // neither an address nor an absolute path
+                QCOMPARE(result, platform::OpenResult::Refused);
+        }
+        for (const auto& [text, recorded] : through)
+            QCOMPARE(desktop.OpenLink(text.toStdString()), platform::OpenResult::Opened);
+        QVERIFY(QDir::setCurrent(oldCurrent));
+        QTRY_COMPARE_WITH_TIMEOUT(Children(), before, 30000);
+
+        const QStringList records = QString::fromUtf8(Read(record)).split('\n', Qt::SkipEmptyParts);
+        for (const QString& file : planted)
+            QVERIFY2(!records.contains("file " + file), qPrintable(file));
+        for (const auto& [text, recorded] : through)
+            QVERIFY2(records.contains(recorded), qPrintable(text + " -> " + records.join(" | ")));
     }
 
     void opensNothingForAnEmptyText()

@@ -192,12 +192,14 @@ TEST_F(ProcessTest, RuntimeFolderFallsBackToTheTempFolder)
         ::unsetenv("XDG_RUNTIME_DIR");
 }
 
-// A started program runs in a session of its own with /dev/null as input;
-// a child's ending is read without waiting; a detached one is no child.
+// A started program runs in a session of its own in the root folder with
+// /dev/null as input; a child's ending is read without waiting; a detached
+// one is no child.
 TEST_F(ProcessTest, ProgramsStartInASessionOfTheirOwn)
 {
     const std::string out = dir + "started.txt";
-    const std::string script = "read line; echo \"$$ $(cut -d' ' -f6 /proc/$$/stat) $PPID ${line:-none}\" > " + out;
+    const std::string script =
+        "read line; echo \"$$ $(cut -d' ' -f6 /proc/$$/stat) $PPID ${line:-none} $(pwd)\" > " + out;
     const int child = platform::StartChildInSession("/bin/sh", {"-c", script + "; exit 3"});
     ASSERT_GT(child, 0);
     platform::ChildState state = platform::ChildState::Running;
@@ -208,12 +210,13 @@ TEST_F(ProcessTest, ProgramsStartInASessionOfTheirOwn)
     EXPECT_EQ(state, platform::ChildState::Failed);
     std::ifstream started(out);
     int pid = 0, session = 0, parent = 0;
-    std::string input;
-    started >> pid >> session >> parent >> input;
+    std::string input, folder;
+    started >> pid >> session >> parent >> input >> folder;
     EXPECT_EQ(pid, child);
     EXPECT_EQ(session, child);
     EXPECT_EQ(parent, ::getpid());
     EXPECT_EQ(input, "none");
+    EXPECT_EQ(folder, "/");
 
     std::filesystem::remove(out);
     ASSERT_TRUE(platform::StartDetachedInSession("/bin/sh", {{"-c", script}}));
@@ -221,8 +224,9 @@ TEST_F(ProcessTest, ProgramsStartInASessionOfTheirOwn)
         ::usleep(10000);
     ::usleep(50000);
     std::ifstream detached(out);
-    detached >> pid >> session >> parent >> input;
+    detached >> pid >> session >> parent >> input >> folder;
     EXPECT_EQ(session, pid);
+    EXPECT_EQ(folder, "/");
     EXPECT_NE(parent, ::getpid());
     EXPECT_EQ(::waitpid(-1, nullptr, WNOHANG), -1);  // no child of ours left
     EXPECT_FALSE(platform::StartDetachedInSession(dir + "nie-ma", {}));
