@@ -1,15 +1,19 @@
 #include "platform/Opener.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
+#include <QMimeDatabase>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QUrl>
 
 #include <optional>
 
+#include "platform/FileMagic.h"
 #include "platform/LinkText.h"
 #include "platform/Process.h"
+#include "platform/ProgramTypes.h"
 #include "platform/QtText.h"
 
 namespace platform {
@@ -86,9 +90,41 @@ std::optional<QString> LocalFilePath(const QString& text)
     return QFileInfo(*path).absoluteFilePath();
 }
 
-bool IsDesktopEntry(const QFileInfo& info)
+MimeTypeFound Found(const QMimeType& type)
 {
-    return info.suffix().compare(QLatin1String("desktop"), Qt::CaseInsensitive) == 0;
+    MimeTypeFound found{type.name().toStdString(), {}};
+    for (const QString& ancestor : type.allAncestors())
+        found.ancestors.push_back(ancestor.toStdString());
+    return found;
+}
+
+// The types a file's handler could be chosen by: those the shared MIME
+// database gives its name (every match of the name given and of the name of
+// the file a link points to) and its content, and the one libmagic gives
+// its content (xdg-open's generic mode asks the "file" command).
+std::vector<MimeTypeFound> TypesOf(const QFileInfo& info)
+{
+    const QMimeDatabase database;
+    std::vector<MimeTypeFound> types;
+    for (const QString& name : {info.fileName(), QFileInfo(info.canonicalFilePath()).fileName()})
+        for (const QMimeType& type : database.mimeTypesForFileName(name))
+            types.push_back(Found(type));
+    types.push_back(Found(database.mimeTypeForFile(info, QMimeDatabase::MatchContent)));
+    const std::string magic = MagicMimeType(info.absoluteFilePath().toStdString());
+    types.push_back({magic, {}});
+    const QMimeType known = database.mimeTypeForName(QString::fromStdString(magic));
+    if (known.isValid())
+        types.push_back(Found(known));
+    return types;
+}
+
+// The first bytes of a regular file; nothing of another kind is read.
+std::string Head(const QFileInfo& info)
+{
+    QFile file(info.absoluteFilePath());
+    if (!info.isFile() || !file.open(QIODevice::ReadOnly))
+        return {};
+    return file.read(2).toStdString();
 }
 
 // How often a watched opener is asked whether it has ended, within its
@@ -107,24 +143,24 @@ std::optional<QString> OpenTarget(const QString& link)
     if (!IsLocalText(text))
         return text;
     const std::optional<QString> path = LocalFilePath(text);
-    if (!path || NamesExecutableFile(*path))
+    if (!path || NamesProgramFile(*path))
         return std::nullopt;
     return path;
 }
 
-bool NamesExecutableFile(const QString& link)
+bool NamesProgramFile(const QString& link)
 {
     const std::optional<QString> path = IsLocalText(link) ? LocalFilePath(link) : std::nullopt;
     if (!path)
         return false;
     const QFileInfo info(*path);
-    if (!info.exists() || !info.isFile())
+    if (!info.exists() || info.isDir())
         return false;
-    if (IsDesktopEntry(info) || IsDesktopEntry(QFileInfo(info.canonicalFilePath())))
-        return true;
     // Any execute bit counts, not only the current user's.
     const auto exec = QFileDevice::ExeOwner | QFileDevice::ExeUser | QFileDevice::ExeGroup | QFileDevice::ExeOther;
-    return info.permissions().testAnyFlags(exec);
+    if (info.isFile() && info.permissions().testAnyFlags(exec))
+        return true;
+    return NamesAProgram(TypesOf(info), Head(info));
 }
 
 OpenResult Opener::OpenLink(const std::string& linkCp1250, OpenFailed failedLater)

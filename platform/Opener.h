@@ -4,10 +4,11 @@
 // never through a shell command line. A text starting with "www" in any case
 // of letters opens as "http://" + the text (platform::WithHttpScheme, the rule
 // of the HTML export too); ed2k, mailto and other texts go unchanged to their
-// registered handlers. Opening never runs a program: a text that names an
-// executable file (a path or a file: URL of one, or a desktop entry) is not
-// opened, nor is a text that the opener would read as one of its options
-// (one starting with "-").
+// registered handlers. Opening never runs a program: a text that names a
+// program or a launcher (a path or a file: URL of one: an executable file,
+// or a file of a program's type, such as a desktop entry) is not opened,
+// nor is a text that the opener would read as one of its options (one
+// starting with "-").
 //
 // The opener answers with its exit status: it starts at once, and a failure
 // (no handler for the link, a file that is not there) is known only when it
@@ -35,22 +36,26 @@ namespace platform {
 // decodes it again: a file: address is percent-decoded once (its query and
 // fragment dropped), a text then holding a backslash or a control character
 // is refused, and so are a path that is not absolute (nothing is taken from
-// a working folder) and one naming an executable file; the desktop is given
-// the plain absolute path, which xdg-open hands on unchanged. A text with a
-// scheme of its own (http:, mailto:, ed2k:) is given as it is: where
-// xdg-open takes it for a relative path after all (a digit in its scheme),
-// it looks in the root folder, where it is started, and finds nothing.
+// a working folder) and one naming a program (NamesProgramFile); the
+// desktop is given the plain absolute path, which xdg-open hands on
+// unchanged. A text with a scheme of its own (http:, mailto:, ed2k:) is
+// given as it is: where xdg-open takes it for a relative path after all (a
+// digit in its scheme), it looks in the root folder, where it is started,
+// and finds nothing.
 std::optional<QString> OpenTarget(const QString& link);
 
-// True when the text, taken as a local path or a file: URL, names a regular
-// file that could run a program: one with an execute bit, or a desktop entry
-// (by its name or the name of the file a symbolic link points to).
-bool NamesExecutableFile(const QString& link);
+// True when the text, taken as a local path or a file: URL, names a file
+// that a handler would run as a program, or that starts one: a regular file
+// with an execute bit, or one of a program's or a launcher's type
+// (platform::NamesAProgram) by the shared MIME database, from its name (or
+// the name of the file a symbolic link points to) or its content, or by
+// libmagic from its content. A folder is no program.
+bool NamesProgramFile(const QString& link);
 
 enum class OpenResult {
     Opened,      // handed to the desktop
     Empty,       // an empty text: nothing to open
-    Refused,     // names an executable file, or reads as an option: never opened
+    Refused,     // names a program, or reads as an option: never opened
     NotStarted,  // the desktop's opener could not be started
 };
 

@@ -3,7 +3,7 @@
 set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config
-  libsqlite3-dev
+  libsqlite3-dev libmagic-dev
   qt6-base-dev libgl-dev qt6-translations-l10n
   libgtest-dev
   fonts-dejavu-core

@@ -18,13 +18,14 @@ class OpenerTest : public QObject {
 private:
     QTemporaryDir dir_;
 
-    QString MakeFile(const QString& name, QFileDevice::Permissions permissions)
+    QString MakeFile(const QString& name, QFileDevice::Permissions permissions,
+                     const QByteArray& bytes = "#!/bin/sh\necho ran\n")
     {
         const QString path = dir_.filePath(name);
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly))
             qFatal("cannot create %s", qPrintable(path));
-        file.write("#!/bin/sh\necho ran\n");
+        file.write(bytes);
         file.close();
         file.setPermissions(permissions);
         return path;
@@ -90,8 +91,8 @@ private:
     QList<std::pair<QString, QString>> PlainLocalTexts()
     {
         const auto readWrite = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
-        const QString document = MakeFile("notes.txt", readWrite);
-        const QString spaced = MakeFile("my notes.txt", readWrite);
+        const QString document = MakeFile("notes.txt", readWrite, "notatki\n");
+        const QString spaced = MakeFile("my notes.txt", readWrite, "notatki\n");
         return {
             {document, document},
             {dir_.path(), dir_.path()},
@@ -153,6 +154,69 @@ fi)sh");
         return QFileInfo(path).canonicalFilePath();
     }
 
+    // Files in folder that a handler of their type runs although none has
+    // an execute bit; their canonical paths.
+    static QStringList PlantPrograms(const QString& folder)
+    {
+        const QByteArray entry = "[Desktop Entry]\nType=Application\nName=Run\nExec=sh -c 'echo ran'\n";
+        // What the jar tool writes first: "META-INF/" with the extra field 0xCAFE.
+        const QByteArray jar("PK\x03\x04\x14\0\0\0\0\0\0\0\x21\0\0\0\0\0\0\0\0\0\0\0\0\0\x09\0\x04\0"
+                             "META-INF/\xfe\xca\0\0",
+                             43);
+        QFile elf(QStringLiteral("/bin/true"));
+        if (!elf.open(QIODevice::ReadOnly))
+            qFatal("cannot read /bin/true");
+        const QByteArray program = elf.readAll();
+        const QList<std::pair<QString, QByteArray>> files = {
+            {"entry.kdelnk", entry},
+            {"entry", entry},
+            {"setup.exe", QByteArray("MZ\x90\0\x03\0\0\0\x04\0\0\0\xff\xff\0\0", 16)},
+            {"setup.msi", QByteArray("\xd0\xcf\x11\xe0\xa1\xb1\x1a\xe1", 8) + QByteArray(504, '\0')},
+            {"app.jar", jar},
+            {"archive.zip", jar},
+            {"app.AppImage", QByteArray("\x7f" "ELF\x02\x01\x01\0AI\x02", 11) + QByteArray(53, '\0')},
+            {"program", program},
+            {"libx.so", program},
+            {"run.sh", "echo ran\n"},
+            {"run.py", "print('ran')\n"},
+            {"run.pl", "print \"ran\\n\";\n"},
+            {"script", "#!/bin/sh\necho ran\n"},
+            {"tcl.txt", "#!/usr/bin/tclsh\nputs ran\n"},
+        };
+        QStringList planted;
+        for (const auto& [name, bytes] : files)
+            planted += PlantBytes(folder + "/" + name, bytes);
+        return planted;
+    }
+
+    // The texts that must never reach xdg-open as a file planted in folder
+    // (its canonical paths in planted): a scheme with a digit, a text that
+    // is neither an address nor an absolute path, relative paths, and the
+    // path, file: address and name of each program of PlantPrograms.
+    static QStringList PlantSpellings(const QString& folder, QStringList& planted)
+    {
+        QStringList spellings = {
+            "a1:/run.sh", "ed2k:run.sh", "x-1:skrypt.sh", "(www.nawias.pl)", "skrypt.sh",
+            "./skrypt.sh", "../skrypt.sh", "a1:/../skrypt.sh", "ed2k:../skrypt.sh",
+        };
+        for (const char* name : {"a1:/run.sh", "ed2k:run.sh", "x-1:skrypt.sh", "(www.nawias.pl)", "skrypt.sh"})
+            planted += PlantScript(folder, name);
+        for (const QString& program : PlantPrograms(folder)) {
+            planted += program;
+            spellings += {program, "file://" + program, QFileInfo(program).fileName()};
+        }
+        return spellings;
+    }
+
+    // A PDF and a PNG in folder, which still open.
+    static QStringList PlantDocuments(const QString& folder)
+    {
+        return {
+            PlantBytes(folder + "/doc.pdf", "%PDF-1.4\n%\xe2\xe3\xcf\xd3\n1 0 obj\n<<>>\nendobj\n"),
+            PlantBytes(folder + "/pic.png", QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16)),
+        };
+    }
+
 private slots:
     void initTestCase() { QVERIFY(dir_.isValid()); }
 
@@ -212,7 +276,7 @@ private slots:
 
     void opensAPlainFileAndAFolder()
     {
-        const QString document = MakeFile("notes.txt", QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        const QString document = MakeFile("notes.txt", QFileDevice::ReadOwner | QFileDevice::WriteOwner, "notatki\n");
         platform::RecordingOpener opener;
         QCOMPARE(opener.OpenLink(document.toStdString()), platform::OpenResult::Opened);
         QCOMPARE(opener.OpenLink(dir_.path().toStdString()), platform::OpenResult::Opened);
@@ -258,9 +322,15 @@ private slots:
         script.write(QStringLiteral("#!/bin/sh\nfor a do printf '%s\\n' \"$a\" >> '%1'; done\n").arg(record).toUtf8());
         script.close();
         script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        // Both the shared MIME database's names and libmagic's, which
+        // xdg-open's generic mode asks through the "file" command.
         const QStringList types = {
             "text/plain",      "text/x-shellscript",       "application/x-shellscript", "application/x-desktop",
-            "inode/directory", "application/x-executable", "application/octet-stream"};
+            "inode/directory", "application/x-executable", "application/octet-stream",
+            "application/x-pie-executable", "application/x-sharedlib", "application/java-archive",
+            "application/x-java-archive", "application/x-dosexec", "application/x-ms-dos-executable",
+            "application/x-msi", "application/zip", "text/x-tcl", "text/x-perl", "text/x-script.python",
+            "application/pdf", "image/png"};
         QFile entry(home + "/data/applications/quomira-handler.desktop");
         QVERIFY(entry.open(QIODevice::WriteOnly));
         entry.write(("[Desktop Entry]\nType=Application\nName=Handler\nExec=" + handler +
@@ -298,16 +368,27 @@ private slots:
         EnvGuard mate("MATE_DESKTOP_SESSION_ID", std::nullopt);
         EnvGuard lxqt("LXQT_SESSION_CONFIG", std::nullopt);
 
+        // Planted in the program's working folder too.
+        const QString work = dir_.filePath("real");
+        QVERIFY(QDir().mkpath(work));
+        QStringList planted;
+        const QStringList spellings = PlantSpellings(work, planted);
+        const QString oldCurrent = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(work));
+
         const QStringList before = Children();
         platform::DesktopOpener desktop;
-        for (const QString& text : EscapedExecutables())
+        for (const QString& text : EscapedExecutables() + spellings)
             desktop.OpenLink(text.toStdString());
-        QStringList expected;
+        QStringList expected = PlantDocuments(work);
+        for (const QString& document : expected)
+            QCOMPARE(desktop.OpenLink(document.toStdString()), platform::OpenResult::Opened);
         for (const auto& [text, opened] : PlainLocalTexts()) {
             QCOMPARE(desktop.OpenLink(text.toStdString()), platform::OpenResult::Opened);
             expected += opened;
         }
-        QTRY_COMPARE_WITH_TIMEOUT(Children(), before, 30000);
+        QVERIFY(QDir::setCurrent(oldCurrent));
+        QTRY_COMPARE_WITH_TIMEOUT(Children(), before, 60000);
         QStringList handled = QString::fromUtf8(Read(record)).split('\n', Qt::SkipEmptyParts);
         handled.sort();
         expected.sort();
@@ -319,32 +400,25 @@ private slots:
     // program would resolve against its working folder, never reaches
     // xdg-open as a file planted in the program's working folder or beside
     // it: a text whose scheme holds a digit, a text that is neither an
-    // address nor an absolute path. Documents, pictures, a folder, a text
-    // file and a web address still reach it.
+    // address nor an absolute path, and, by its path or file: address, a
+    // file that a handler runs although it has no execute bit. Documents,
+    // pictures, a folder, a text file and a web address still reach it.
     void noSpellingReachesXdgOpenAsAPlantedFile()
     {
         const QString base = dir_.filePath("planted");
         const QString work = base + "/work";
         QVERIFY(QDir().mkpath(work));
-        const QStringList spellings = {
-            "a1:/run.sh", "ed2k:run.sh", "x-1:skrypt.sh", "(www.nawias.pl)", "skrypt.sh",
-            "./skrypt.sh", "../skrypt.sh", "a1:/../skrypt.sh", "ed2k:../skrypt.sh",
-        };
         QStringList planted;
-        for (const QString& folder : {work, base})
-            for (const char* name : {"a1:/run.sh", "ed2k:run.sh", "x-1:skrypt.sh", "(www.nawias.pl)", "skrypt.sh"})
-                planted += PlantScript(folder, name);
+        const QStringList spellings = PlantSpellings(work, planted) + PlantSpellings(base, planted);
         const QString notes = PlantBytes(work + "/notes.txt", "notatki\n");
-        const QString pdf = PlantBytes(work + "/doc.pdf", "%PDF-1.4\n%\xe2\xe3\xcf\xd3\n1 0 obj\n<<>>\nendobj\n");
-        const QString png = PlantBytes(work + "/pic.png", QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16));
-        const QList<std::pair<QString, QString>> through = {
+        QList<std::pair<QString, QString>> through = {
             {"http://example.org/a", "address http://example.org/a"},
             {notes, "file " + notes},
-            {pdf, "file " + pdf},
-            {png, "file " + png},
             {work, "file " + QFileInfo(work).canonicalFilePath()},
             {"file://" + notes, "file " + notes},
         };
+        for (const QString& document : PlantDocuments(work))
+            through.append({document, "file " + document});
 
         const QString record = dir_.filePath("generic.txt");
         EnvGuard path("PATH", GenericModeOpener("generic", record).toStdString());
@@ -354,8 +428,8 @@ private slots:
         platform::DesktopOpener desktop;
         for (const QString& text : spellings) {
             const platform::OpenResult result = desktop.OpenLink(text.toStdString());
-            if (!text.contains(':'))  // neither an address nor an absolute path
-                QCOMPARE(result, platform::OpenResult::Refused);
+            if (!text.contains(':') || text.startsWith("file:"))  // no address
+                QVERIFY2(result == platform::OpenResult::Refused, qPrintable(text));
         }
         for (const auto& [text, recorded] : through)
             QCOMPARE(desktop.OpenLink(text.toStdString()), platform::OpenResult::Opened);
