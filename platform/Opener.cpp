@@ -185,6 +185,7 @@ void DesktopOpener::BeginCommand()
 {
     inCommand_ = true;
     commandOpener_.reset();
+    commandGio_.reset();
     commandWatched_ = 0;
 }
 
@@ -193,29 +194,51 @@ void DesktopOpener::EndCommand()
     StartHeld();
     inCommand_ = false;
     commandOpener_.reset();
+    commandGio_.reset();
 }
 
 bool DesktopOpener::Launch(const QString& target, OpenFailed failedLater)
 {
-    if (!inCommand_ || !commandOpener_)
-        commandOpener_ = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
-    const std::string opener = commandOpener_->toStdString();
-    if (!inCommand_)
+    DetachedRun run = OpenerOf(target);
+    if (!inCommand_) {
         commandOpener_.reset();
-    if (opener.empty())
+        commandGio_.reset();
+    }
+    if (run.program.empty())
         return false;
     if (inCommand_ && commandWatched_ >= kWatchedLinksPerCommand) {
         if (held_.empty())
             firstHeldFailed_ = std::move(failedLater);
-        held_.push_back({target.toStdString()});
+        held_.push_back(std::move(run));
         return true;
     }
     ++commandWatched_;
-    const int pid = StartChildInSession(opener, {target.toStdString()});
+    const int pid = StartChildInSession(run.program, run.args);
     if (pid < 0)
         return false;
     Watch(pid, std::move(failedLater));
     return true;
+}
+
+// xdg-open's generic mode sees no scheme in "ed2k:" (a digit) and takes the
+// link for a missing file, while "gio open" starts the handler registered
+// for the link's scheme, and nothing else: with none registered it fails.
+DetachedRun DesktopOpener::OpenerOf(const QString& target)
+{
+    const std::string link = target.toStdString();
+    if (target.startsWith(QLatin1String("ed2k:"), Qt::CaseInsensitive)) {
+        const QString& gio = LookedUp(commandGio_, QStringLiteral("gio"));
+        if (!gio.isEmpty())
+            return {gio.toStdString(), {"open", link}};
+    }
+    return {LookedUp(commandOpener_, QStringLiteral("xdg-open")).toStdString(), {link}};
+}
+
+const QString& DesktopOpener::LookedUp(std::optional<QString>& found, const QString& name) const
+{
+    if (!inCommand_ || !found)
+        found = QStandardPaths::findExecutable(name);
+    return *found;
 }
 
 // The links held for the command go to one launcher; when it cannot be
@@ -224,7 +247,7 @@ void DesktopOpener::StartHeld()
 {
     if (held_.empty())
         return;
-    if (!StartDetachedInSession(commandOpener_->toStdString(), held_) && firstHeldFailed_)
+    if (!StartDetachedInSession(held_) && firstHeldFailed_)
         QTimer::singleShot(0, running_.get(), std::move(firstHeldFailed_));
     held_.clear();
     firstHeldFailed_ = {};

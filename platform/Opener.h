@@ -26,6 +26,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/Process.h"
+
 class QObject;
 
 namespace platform {
@@ -109,7 +111,10 @@ inline constexpr int kWatchedLinksPerCommand = 3;
 
 // The real desktop: xdg-open, looked up on PATH once for each command, with
 // the target as its only argument, in a session of its own (so a terminal's
-// signals and hang-up never reach it). The first kWatchedLinksPerCommand
+// signals and hang-up never reach it). An ed2k link, which the generic mode
+// of xdg-open (xdg-utils 1.1.3, on a desktop without GNOME or KDE) cannot
+// open, goes to "gio open" instead, where gio is installed: it opens the
+// link with the handler registered for ed2k links, on every desktop. The first kWatchedLinksPerCommand
 // links of a command are started at once as children of ours (waiting for
 // nothing beyond the spawn) whose exit status, when it comes within
 // answerTime, is the answer; after that time, and once the opener is gone,
@@ -134,6 +139,11 @@ protected:
     bool Launch(const QString& target, OpenFailed failedLater) override;
 
 private:
+    // The program and arguments that open target; no program when it is
+    // not installed.
+    DetachedRun OpenerOf(const QString& target);
+    // name on PATH, looked up once a command and found.
+    const QString& LookedUp(std::optional<QString>& found, const QString& name) const;
     void Watch(int pid, OpenFailed failedLater);
     void StartHeld();
 
@@ -142,8 +152,9 @@ private:
     std::chrono::milliseconds answerTime_;
     bool inCommand_ = false;
     std::optional<QString> commandOpener_;  // xdg-open as looked up for the command
+    std::optional<QString> commandGio_;     // gio likewise
     int commandWatched_ = 0;
-    std::vector<std::vector<std::string>> held_;  // the command's links past the watched ones
+    std::vector<DetachedRun> held_;  // the command's links past the watched ones
     OpenFailed firstHeldFailed_;
 };
 

@@ -87,18 +87,14 @@ private:
 // left out of the sanitizer's bookkeeping of stacks.
 class Launcher {
 public:
-    Launcher(const std::string& program, const std::vector<std::vector<std::string>>& runs)
-        : program_(program), environment_(environ)
+    explicit Launcher(const std::vector<DetachedRun>& runs) : runs_(runs), environment_(environ)
     {
-        const std::string name = ExtractFileName(program);
-        for (const std::vector<std::string>& args : runs) {
-            strings_.push_back({name});
-            strings_.back().insert(strings_.back().end(), args.begin(), args.end());
-        }
-        for (std::vector<std::string>& strings : strings_) {
+        for (DetachedRun& run : runs_)
+            run.args.insert(run.args.begin(), ExtractFileName(run.program));
+        for (DetachedRun& run : runs_) {
             starts_.push_back(argv_.size());
-            for (std::string& string : strings)
-                argv_.push_back(string.data());
+            for (std::string& arg : run.args)
+                argv_.push_back(arg.data());
             argv_.push_back(nullptr);
         }
         sigemptyset(&none_);
@@ -162,8 +158,9 @@ private:
         if (input_ < 0)
             ::_exit(1);
         ::sigprocmask(SIG_SETMASK, &none_, nullptr);
-        for (const std::size_t start : starts_) {
-            current_ = argv_.data() + start;
+        for (std::size_t run = 0; run < runs_.size(); ++run) {
+            program_ = runs_[run].program.c_str();
+            current_ = argv_.data() + starts_[run];
             // Out of processes: once one of ours has ended, try again.
             while (::clone(&Launcher::Exec, programStack_, CLONE_VM | CLONE_VFORK | SIGCHLD, this) < 0)
                 if (::waitpid(-1, nullptr, 0) < 0)
@@ -219,13 +216,12 @@ private:
             ::fcntl(STDIN_FILENO, F_SETFD, 0);
         else
             ::dup2(launcher->input_, STDIN_FILENO);
-        ::execve(launcher->program_.c_str(), launcher->current_, launcher->environment_);
+        ::execve(launcher->program_, launcher->current_, launcher->environment_);
         ::_exit(127);
     }
 
-    std::string program_;
+    std::vector<DetachedRun> runs_;  // each run's arguments begin with its program's name
     char** environment_;
-    std::vector<std::vector<std::string>> strings_;
     std::vector<char*> argv_;          // each run's arguments and a null, one after another
     std::vector<std::size_t> starts_;  // where each run's arguments begin in argv_
     sigset_t none_;
@@ -233,6 +229,7 @@ private:
     bool forked_ = false;           // set by the helper
     // The launcher's own, in its copy of our memory.
     int input_ = -1;
+    const char* program_ = nullptr;
     char** current_ = nullptr;
 };
 
@@ -250,13 +247,14 @@ int StartChildInSession(const std::string& program, const std::vector<std::strin
     return start.Spawn();
 }
 
-bool StartDetachedInSession(const std::string& program, const std::vector<std::vector<std::string>>& runs)
+bool StartDetachedInSession(const std::vector<DetachedRun>& runs)
 {
-    if (!IsExecutableFile(program))
-        return false;
+    for (const DetachedRun& run : runs)
+        if (!IsExecutableFile(run.program))
+            return false;
     if (runs.empty())
         return true;
-    Launcher launcher(program, runs);
+    Launcher launcher(runs);
     return launcher.Start();
 }
 

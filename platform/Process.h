@@ -34,15 +34,20 @@ bool MoveFileReplace(const std::string& from, const std::string& to);
 // A child of ours, to be reaped with ReapChild: its pid, or -1 when it
 // could not be started. Returns once the program runs.
 int StartChildInSession(const std::string& program, const std::vector<std::string>& args);
-// No child of ours: program is started once for each of runs (its
-// arguments), in their order, by one launcher process that belongs to the
-// system (init reaps it and what it started). Every argument list is made
-// before the launcher is forked, so the call returns at once, whatever the
-// number of runs: it neither waits for a start nor holds anything of them.
-// The launcher keeps none of our descriptors that are closed on exec.
-// False when program is no executable file or the launcher could not be
-// started; a run that fails to start later is not known here.
-bool StartDetachedInSession(const std::string& program, const std::vector<std::vector<std::string>>& runs);
+// One program to start detached, with its arguments.
+struct DetachedRun {
+    std::string program;
+    std::vector<std::string> args;
+};
+// No child of ours: each run's program is started, in their order, by one
+// launcher process that belongs to the system (init reaps it and what it
+// started). Every argument list is made before the launcher is forked, so
+// the call returns at once, whatever the number of runs: it neither waits
+// for a start nor holds anything of them. The launcher keeps none of our
+// descriptors that are closed on exec. False when a run's program is no
+// executable file or the launcher could not be started; a run that fails to
+// start later is not known here.
+bool StartDetachedInSession(const std::vector<DetachedRun>& runs);
 
 enum class ChildState { Running, Succeeded, Failed };
 // Reaps the child pid when it has ended, without waiting: Failed for an

@@ -3,6 +3,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
@@ -31,19 +33,27 @@ private:
         return path;
     }
 
-    // A stand-in for the desktop's opener: bin/xdg-open running body, with
-    // the system's folders after bin on PATH for the tools it uses.
-    QString FakeOpener(const QString& name, const QString& body)
+    static void WriteScript(const QString& path, const QString& body)
+    {
+        QFile script(path);
+        if (!script.open(QIODevice::WriteOnly))
+            qFatal("cannot create %s", qPrintable(path));
+        script.write(("#!/bin/sh\n" + body + "\n").toUtf8());
+        script.close();
+        script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+
+    // A stand-in for the desktop's openers: bin/xdg-open running body, and
+    // bin/gio running gioBody for "gio open" (by default handing its link
+    // to bin/xdg-open), with the system's folders after bin on PATH for the
+    // tools they use.
+    QString FakeOpener(const QString& name, const QString& body, const QString& gioBody = {})
     {
         const QString bin = dir_.filePath(name);
         if (!QDir().mkpath(bin))
             qFatal("cannot create %s", qPrintable(bin));
-        QFile script(bin + "/xdg-open");
-        if (!script.open(QIODevice::WriteOnly))
-            qFatal("cannot create %s", qPrintable(script.fileName()));
-        script.write(("#!/bin/sh\n" + body + "\n").toUtf8());
-        script.close();
-        script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        WriteScript(bin + "/xdg-open", body);
+        WriteScript(bin + "/gio", gioBody.isEmpty() ? QStringLiteral("[ \"$1\" = open ] || exit 1\nshift\nexec '%1/xdg-open' \"$@\"").arg(bin) : gioBody);
         return bin + ":/usr/bin:/bin";
     }
 
@@ -105,7 +115,8 @@ private:
     // "file://" address, or no scheme of letters, "+", "." and "-"),
     // decodes a "file:///" address as it does, resolves the path from its
     // own working folder and records "file" and the file's canonical path,
-    // "missing" and the text, or "address" and the text.
+    // "missing" and the text, or "address" and the text. Its "gio open"
+    // records "gio" and the text.
     QString GenericModeOpener(const QString& name, const QString& record)
     {
         const QString body = QStringLiteral(R"sh(url=$1
@@ -126,7 +137,8 @@ if echo "$url" | grep -q '^file://' || ! echo "$url" | grep -Eq '^[[:alpha:]+\.\
 else
   printf 'address %s\n' "$url" >> '%1'
 fi)sh");
-        return FakeOpener(name, body.arg(record));
+        const QString gio = QStringLiteral("[ \"$1\" = open ] && [ $# -eq 2 ] || exit 1\nprintf 'gio %s\\n' \"$2\" >> '%1'");
+        return FakeOpener(name, body.arg(record), gio.arg(record));
     }
 
     // A shell script without its execute bit at folder/name, a folder of
@@ -306,8 +318,10 @@ private slots:
     }
 
     // The same through the real xdg-open of a desktop without GNOME or KDE,
-    // whose generic path decodes again: the handler of the files' type
-    // receives the plain documents and never an executable.
+    // whose generic path decodes again and takes a scheme with a digit for
+    // a relative path: the handlers registered for the files' types and for
+    // ed2k links receive the plain documents and the ed2k link, never a
+    // program, whatever is planted in the program's working folder.
     void theRealXdgOpenGivesAHandlerNoExecutable()
     {
         const QString xdgOpen = QStringLiteral("/usr/bin/xdg-open");
@@ -337,9 +351,15 @@ private slots:
                      " %f\nMimeType=" + types.join(';') + ";\n")
                         .toUtf8());
         entry.close();
+        QFile links(home + "/data/applications/quomira-links.desktop");
+        QVERIFY(links.open(QIODevice::WriteOnly));
+        links.write(("[Desktop Entry]\nType=Application\nName=Links\nExec=" + handler +
+                     " %u\nMimeType=x-scheme-handler/ed2k;\n")
+                        .toUtf8());
+        links.close();
         QFile list(home + "/config/mimeapps.list");
         QVERIFY(list.open(QIODevice::WriteOnly));
-        list.write("[Default Applications]\n");
+        list.write("[Default Applications]\nx-scheme-handler/ed2k=quomira-links.desktop\n");
         for (const QString& type : types)
             list.write((type + "=quomira-handler.desktop\n").toUtf8());
         list.close();
@@ -387,6 +407,13 @@ private slots:
             QCOMPARE(desktop.OpenLink(text.toStdString()), platform::OpenResult::Opened);
             expected += opened;
         }
+        // An ed2k link reaches its handler through gio, where gio is
+        // installed: xdg-open's generic mode takes it for a missing file.
+        // So do the spellings beginning "ed2k:", as links, not as files.
+        const QString ed2k = QStringLiteral("ed2k://|file|a b.avi|1234|ABCDEF|/");
+        QCOMPARE(desktop.OpenLink(ed2k.toStdString()), platform::OpenResult::Opened);
+        if (!QStandardPaths::findExecutable(QStringLiteral("gio")).isEmpty())
+            expected += spellings.filter(QRegularExpression(QStringLiteral("^ed2k:"))) + QStringList{ed2k};
         QVERIFY(QDir::setCurrent(oldCurrent));
         QTRY_COMPARE_WITH_TIMEOUT(Children(), before, 60000);
         QStringList handled = QString::fromUtf8(Read(record)).split('\n', Qt::SkipEmptyParts);
@@ -402,7 +429,8 @@ private slots:
     // it: a text whose scheme holds a digit, a text that is neither an
     // address nor an absolute path, and, by its path or file: address, a
     // file that a handler runs although it has no execute bit. Documents,
-    // pictures, a folder, a text file and a web address still reach it.
+    // pictures, a folder, a text file and a web address still reach it, and
+    // an ed2k link reaches "gio open", which finds its registered handler.
     void noSpellingReachesXdgOpenAsAPlantedFile()
     {
         const QString base = dir_.filePath("planted");
@@ -413,6 +441,7 @@ private slots:
         const QString notes = PlantBytes(work + "/notes.txt", "notatki\n");
         QList<std::pair<QString, QString>> through = {
             {"http://example.org/a", "address http://example.org/a"},
+            {"ed2k://|file|a b.avi|1234|ABCDEF|/", "gio ed2k://|file|a b.avi|1234|ABCDEF|/"},
             {notes, "file " + notes},
             {work, "file " + QFileInfo(work).canonicalFilePath()},
             {"file://" + notes, "file " + notes},
@@ -592,6 +621,14 @@ private slots:
         QFile opened(record);
         QVERIFY(opened.open(QIODevice::ReadOnly));
         QCOMPARE(opened.readAll(), QByteArray("1|http://www.example.org/a b"));
+
+        // Without gio an ed2k link goes to xdg-open too.
+        QVERIFY(QFile::remove(record));
+        {
+            EnvGuard path("PATH", bin.toStdString());
+            QCOMPARE(opener.OpenLink("ed2k://|file|a|1|A|/"), platform::OpenResult::Opened);
+        }
+        QTRY_COMPARE(Read(record), QByteArray("1|ed2k://|file|a|1|A|/"));
 
         EnvGuard path("PATH", dir_.filePath("empty").toStdString());
         QCOMPARE(opener.OpenLink("http://example.org"), platform::OpenResult::NotStarted);

@@ -162,8 +162,8 @@ TEST_F(ProcessTest, TheLauncherOfDetachedRunsHoldsNoLock)
 {
     SingleInstanceLock lock;
     ASSERT_EQ(lock.Acquire("quomira", dir), Result::Acquired);
-    const std::vector<std::vector<std::string>> runs(200, {"-c", ":"});
-    ASSERT_TRUE(platform::StartDetachedInSession("/bin/sh", runs));
+    const std::vector<platform::DetachedRun> runs(200, {"/bin/sh", {"-c", ":"}});
+    ASSERT_TRUE(platform::StartDetachedInSession(runs));
     lock.Release();
     SingleInstanceLock next;
     EXPECT_EQ(next.Acquire("quomira", dir), Result::Acquired);
@@ -219,7 +219,7 @@ TEST_F(ProcessTest, ProgramsStartInASessionOfTheirOwn)
     EXPECT_EQ(folder, "/");
 
     std::filesystem::remove(out);
-    ASSERT_TRUE(platform::StartDetachedInSession("/bin/sh", {{"-c", script}}));
+    ASSERT_TRUE(platform::StartDetachedInSession({{"/bin/sh", {"-c", script}}}));
     for (int i = 0; i < 500 && !std::filesystem::exists(out); ++i)
         ::usleep(10000);
     ::usleep(50000);
@@ -229,7 +229,7 @@ TEST_F(ProcessTest, ProgramsStartInASessionOfTheirOwn)
     EXPECT_EQ(folder, "/");
     EXPECT_NE(parent, ::getpid());
     EXPECT_EQ(::waitpid(-1, nullptr, WNOHANG), -1);  // no child of ours left
-    EXPECT_FALSE(platform::StartDetachedInSession(dir + "nie-ma", {}));
+    EXPECT_FALSE(platform::StartDetachedInSession({{"/bin/sh", {}}, {dir + "nie-ma", {}}}));
 }
 
 // Detached runs, started by one launcher while a signal is blocked and one
@@ -238,13 +238,13 @@ TEST_F(ProcessTest, ProgramsStartInASessionOfTheirOwn)
 TEST_F(ProcessTest, DetachedRunsStartAsProgramsDo)
 {
     constexpr int kRuns = 3;
-    std::vector<std::vector<std::string>> runs;
+    std::vector<platform::DetachedRun> runs;
     for (int i = 0; i < kRuns; ++i) {
         const std::string out = dir + "run" + std::to_string(i) + ".txt";
-        runs.push_back({"-c",
-                        "read line; set -- $(cut -d' ' -f6 /proc/$$/stat) $(grep -E '^Sig(Blk|Ign)' "
-                        "/proc/$$/status | cut -f2); echo \"$$ $1 ${line:-none} $2 $3\" > " +
-                            out + ".part; mv " + out + ".part " + out});
+        runs.push_back({"/bin/sh",
+                        {"-c", "read line; set -- $(cut -d' ' -f6 /proc/$$/stat) $(grep -E '^Sig(Blk|Ign)' "
+                               "/proc/$$/status | cut -f2); echo \"$$ $1 ${line:-none} $2 $3\" > " +
+                                   out + ".part; mv " + out + ".part " + out}});
     }
     sigset_t blocked;
     sigset_t old;
@@ -252,7 +252,7 @@ TEST_F(ProcessTest, DetachedRunsStartAsProgramsDo)
     sigaddset(&blocked, SIGUSR1);
     ::pthread_sigmask(SIG_BLOCK, &blocked, &old);
     const auto oldInterrupt = ::signal(SIGINT, SIG_IGN);
-    const bool started = platform::StartDetachedInSession("/bin/sh", runs);
+    const bool started = platform::StartDetachedInSession(runs);
     ::signal(SIGINT, oldInterrupt);
     ::pthread_sigmask(SIG_SETMASK, &old, nullptr);
     ASSERT_TRUE(started);
