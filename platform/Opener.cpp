@@ -4,11 +4,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMimeDatabase>
+#include <QSocketNotifier>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QUrl>
 
 #include <optional>
+#include <utility>
 
 #include "platform/FileMagic.h"
 #include "platform/LinkText.h"
@@ -127,6 +129,41 @@ std::string Head(const QFileInfo& info)
     return file.read(2).toStdString();
 }
 
+// What the launcher of a command's held links says within the answer time:
+// each link it could not start answers with a failure. Its descriptor is
+// closed once the launcher has ended or the answer time is over.
+class LauncherAnswers : public QObject {
+public:
+    LauncherAnswers(DetachedStarts starts, std::vector<OpenFailed> failed, std::chrono::milliseconds answerTime,
+                    QObject* parent)
+        : QObject(parent), starts_(std::move(starts)), failed_(std::move(failed)),
+          notifier_(starts_.Descriptor(), QSocketNotifier::Read, this)
+    {
+        connect(&notifier_, &QSocketNotifier::activated, this, [this] { Read(); });
+        QTimer::singleShot(answerTime, this, [this] { Stop(); });
+    }
+
+private:
+    void Read()
+    {
+        bool ended = false;
+        for (const std::size_t run : starts_.TakeNotStarted(ended))
+            if (run < failed_.size() && failed_[run])
+                std::exchange(failed_[run], {})();
+        if (ended)
+            Stop();
+    }
+    void Stop()
+    {
+        notifier_.setEnabled(false);
+        deleteLater();
+    }
+
+    DetachedStarts starts_;  // outlives the notifier watching it
+    std::vector<OpenFailed> failed_;
+    QSocketNotifier notifier_;
+};
+
 // How often a watched opener is asked whether it has ended, within its
 // answer time and after it.
 constexpr std::chrono::milliseconds kAnswerPoll{20};
@@ -207,9 +244,8 @@ bool DesktopOpener::Launch(const QString& target, OpenFailed failedLater)
     if (run.program.empty())
         return false;
     if (inCommand_ && commandWatched_ >= kWatchedLinksPerCommand) {
-        if (held_.empty())
-            firstHeldFailed_ = std::move(failedLater);
         held_.push_back(std::move(run));
+        heldFailed_.push_back(std::move(failedLater));
         return true;
     }
     ++commandWatched_;
@@ -242,15 +278,19 @@ const QString& DesktopOpener::LookedUp(std::optional<QString>& found, const QStr
 }
 
 // The links held for the command go to one launcher; when it cannot be
-// started, none of them is opened, which the first one's answer says.
+// started, none of them is opened, which the first one's answer says, and
+// otherwise each link it could not start answers so.
 void DesktopOpener::StartHeld()
 {
     if (held_.empty())
         return;
-    if (!StartDetachedInSession(held_) && firstHeldFailed_)
-        QTimer::singleShot(0, running_.get(), std::move(firstHeldFailed_));
+    DetachedStarts starts = StartDetachedInSession(held_);
+    if (starts.Started())
+        new LauncherAnswers(std::move(starts), std::move(heldFailed_), answerTime_, running_.get());
+    else if (heldFailed_.front())
+        QTimer::singleShot(0, running_.get(), std::move(heldFailed_.front()));
     held_.clear();
-    firstHeldFailed_ = {};
+    heldFailed_.clear();
 }
 
 // Asks the child whether it has ended until it has: an ending with a failure

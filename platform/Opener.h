@@ -114,17 +114,20 @@ inline constexpr int kWatchedLinksPerCommand = 3;
 // signals and hang-up never reach it). An ed2k link, which the generic mode
 // of xdg-open (xdg-utils 1.1.3, on a desktop without GNOME or KDE) cannot
 // open, goes to "gio open" instead, where gio is installed: it opens the
-// link with the handler registered for ed2k links, on every desktop. The first kWatchedLinksPerCommand
-// links of a command are started at once as children of ours (waiting for
-// nothing beyond the spawn) whose exit status, when it comes within
-// answerTime, is the answer; after that time, and once the opener is gone,
-// an ending is only reaped. The other links are held until the command
-// ends and then handed, all at once, to one detached launcher that starts
-// them one after another (StartDetachedInSession): the command does not
-// wait for their starts, and no descriptor and no process of theirs is
-// held, however many links it opens. When the launcher cannot be started,
-// the first held link's answer is a failure. Links are started in their
-// order.
+// link with the handler registered for ed2k links, on every desktop.
+//
+// The first kWatchedLinksPerCommand links of a command are started at once
+// as children of ours (waiting for nothing beyond the spawn) whose exit
+// status, when it comes within answerTime, is the answer; after that time,
+// and once the opener is gone, an ending is only reaped. The other links
+// are held until the command ends and then handed, all at once, to one
+// detached launcher that starts them one after another
+// (StartDetachedInSession): the command does not wait for their starts, and
+// no process of theirs is held, however many links it opens, nor any
+// descriptor past answerTime. When the launcher cannot be started, the
+// first held link's answer is a failure; a held link that it could not
+// start answers so, when that is known within answerTime. Links are
+// started in their order.
 class DesktopOpener final : public Opener {
 public:
     explicit DesktopOpener(std::chrono::milliseconds answerTime = kOpenerAnswerTime);
@@ -155,7 +158,7 @@ private:
     std::optional<QString> commandGio_;     // gio likewise
     int commandWatched_ = 0;
     std::vector<DetachedRun> held_;  // the command's links past the watched ones
-    OpenFailed firstHeldFailed_;
+    std::vector<OpenFailed> heldFailed_;
 };
 
 }  // namespace platform

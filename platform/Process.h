@@ -39,15 +39,41 @@ struct DetachedRun {
     std::string program;
     std::vector<std::string> args;
 };
+
+// What the launcher of detached runs says back: the runs it could not
+// start, by their index, on a descriptor of ours (non-blocking, closed on
+// exec, closed with this object) that is readable when it said one or ended.
+class DetachedStarts {
+public:
+    DetachedStarts() = default;  // nothing started
+    explicit DetachedStarts(int descriptor) : fd_(descriptor) {}
+    ~DetachedStarts();
+    DetachedStarts(DetachedStarts&& other) noexcept;
+    DetachedStarts& operator=(DetachedStarts&& other) noexcept;
+
+    // False when the launcher could not be started, so no run was.
+    bool Started() const { return fd_ >= 0; }
+    int Descriptor() const { return fd_; }
+    // The runs said not started since the last call, in their order,
+    // without waiting; ended becomes true once the launcher has ended.
+    std::vector<std::size_t> TakeNotStarted(bool& ended);
+
+private:
+    int fd_ = -1;
+};
+
 // No child of ours: each run's program is started, in their order, by one
 // launcher process that belongs to the system (init reaps it and what it
 // started). Every argument list is made before the launcher is forked, so
 // the call returns at once, whatever the number of runs: it neither waits
-// for a start nor holds anything of them. The launcher keeps none of our
-// descriptors that are closed on exec. False when a run's program is no
-// executable file or the launcher could not be started; a run that fails to
-// start later is not known here.
-bool StartDetachedInSession(const std::vector<DetachedRun>& runs);
+// for a start nor holds anything of them. The
+// launcher and its programs have /dev/null as input, our output and error
+// and no other descriptor of ours, and run in "/". Not started when a run's
+// program is no executable file or the launcher could not be started. The
+// answer says each run whose program cannot be executed, and, when no
+// process can be made for a second, that run and those after it. Closing
+// it leaves the launcher to go on unheard.
+DetachedStarts StartDetachedInSession(const std::vector<DetachedRun>& runs);
 
 enum class ChildState { Running, Succeeded, Failed };
 // Reaps the child pid when it has ended, without waiting: Failed for an

@@ -109,7 +109,7 @@ private slots:
     // 5,000 links under the usual limit of 1,024 descriptors, each stand-in
     // running for 2 s: all are handed on in order (the stand-ins' pids rise
     // in the order they were started), nothing is said, the descriptors are
-    // back within the answer time and no stand-in is left a zombie. The
+    // back once the answer time is over and no stand-in is left a zombie. The
     // handler does not start them one after another itself: it returns
     // before the last one has been started (its start time, which the
     // stand-in reads from /proc, comes after the handler's return).
@@ -138,7 +138,7 @@ private slots:
         OpenLinksOrSay(opener, boxes, &owner, links, [] { return false; });
         const long long returned = BootTicks();
         qInfo("%d links handed on in %lld ms", kLinks, static_cast<long long>(handler.elapsed()));
-        QTRY_COMPARE_WITH_TIMEOUT(Descriptors(), descriptors, int(platform::kOpenerAnswerTime.count()));
+        QTRY_COMPARE_WITH_TIMEOUT(Descriptors(), descriptors, 2 * int(platform::kOpenerAnswerTime.count()));
         QTRY_COMPARE_WITH_TIMEOUT(Read(record).count('\n'), kLinks, 90000);
 
         std::map<int, int> pidOf;  // link number -> the stand-in's pid

@@ -576,6 +576,30 @@ private slots:
         QVERIFY(failures == expected);
     }
 
+    // A held link whose opener cannot be executed (here: xdg-open's
+    // interpreter is gone) answers with a failure, each once.
+    void heldLinksThatCannotStartAnswer()
+    {
+        const QString bin = dir_.filePath("unstartable");
+        EnvGuard path("PATH", FakeOpener("unstartable", QStringLiteral("exit 0")).toStdString());
+        platform::DesktopOpener opener;
+        std::vector<int> failures(platform::kWatchedLinksPerCommand + 2);
+        opener.BeginCommand();
+        for (std::size_t i = 0; i < failures.size(); ++i)
+            QCOMPARE(opener.OpenLink("http://a.pl/" + std::to_string(i), [&failures, i] { ++failures[i]; }),
+                     platform::OpenResult::Opened);
+        QFile script(bin + "/xdg-open");
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write(("#!" + dir_.filePath("nie-ma") + "\n").toUtf8());
+        script.close();
+        opener.EndCommand();
+        std::vector<int> expected(failures.size());
+        std::fill(expected.begin() + platform::kWatchedLinksPerCommand, expected.end(), 1);
+        QTRY_VERIFY(failures == expected);
+        QTest::qWait(300);
+        QVERIFY(failures == expected);
+    }
+
     // Quitting while the desktop's opener still runs neither waits for it nor
     // ends it, and reports nothing.
     void quittingLeavesARunningOpenerAlone()
