@@ -284,7 +284,7 @@ void DesktopOpener::StartHeld()
 {
     if (held_.empty())
         return;
-    DetachedStarts starts = StartDetachedInSession(held_);
+    DetachedStarts starts = StartDetachedInSession(held_, kHeldLinkWait);
     if (starts.Started())
         new LauncherAnswers(std::move(starts), std::move(heldFailed_), answerTime_, running_.get());
     else if (heldFailed_.front())

@@ -109,6 +109,13 @@ inline constexpr std::chrono::milliseconds kOpenerAnswerTime{10000};
 // the desktop opens anything at all.
 inline constexpr int kWatchedLinksPerCommand = 3;
 
+// How long the launcher of a command's links past the watched ones waits
+// for one link's opener to end before it starts the next: an xdg-open that
+// hands the link on to the handler ends at once, so the handler receives the
+// links in their order; one that runs the handler itself (a viewer, a
+// browser started for it) is left to run.
+inline constexpr std::chrono::milliseconds kHeldLinkWait{1000};
+
 // The real desktop: xdg-open, looked up on PATH once for each command, with
 // the target as its only argument, in a session of its own (so a terminal's
 // signals and hang-up never reach it). An ed2k link, which the generic mode

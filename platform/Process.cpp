@@ -113,14 +113,17 @@ int AboveStandard(int fd)
 // the system and the thread waits for one fork only: one copy of the page
 // tables, whatever the number of runs. The launcher starts each program
 // the same way, from a helper that shares its memory until the exec, in
-// their order, and reaps those that have ended as it goes. It says each run
+// their order, each once the one before has ended or a bounded wait has
+// passed, and reaps those that have ended as it goes. It says each run
 // it could not start on the answer, a socket whose other end is ours. From
 // the fork on, only async-signal-safe calls are made, and every loop is
 // bounded; the code on those stacks is left out of the sanitizer's
 // bookkeeping of stacks.
 class Launcher {
 public:
-    explicit Launcher(const std::vector<DetachedRun>& runs) : runs_(runs), environment_(environ)
+    Launcher(const std::vector<DetachedRun>& runs, std::chrono::milliseconds eachWait)
+        : runs_(runs), environment_(environ),
+          eachWaitNs_(std::chrono::duration_cast<std::chrono::nanoseconds>(eachWait).count())
     {
         for (DetachedRun& run : runs_)
             run.args.insert(run.args.begin(), ExtractFileName(run.program));
@@ -260,6 +263,8 @@ private:
                 SayFrom(run);
             if (outcome == Outcome::NotExecuted)
                 Say(run);
+            else
+                WaitForEnd(pid);
             ReapEnded();
         }
         ::_exit(0);
@@ -285,6 +290,19 @@ private:
             return Outcome::Started;
         ::waitpid(pid, nullptr, 0);  // it has ended already
         return Outcome::NotExecuted;
+    }
+
+    // Reaps pid once it has ended, waiting eachWait at most: the next run
+    // starts after a program that hands its work on and ends, and beside
+    // one that goes on. Asked often at first, then every 10 ms.
+    __attribute__((no_sanitize_address)) void WaitForEnd(pid_t pid) const
+    {
+        const long long giveUp = Now() + eachWaitNs_;
+        long pause = 100000L;
+        while (::waitpid(pid, nullptr, WNOHANG) == 0 && Now() < giveUp) {
+            Sleep(pause);
+            pause = pause < 5000000L ? 2 * pause : 10000000L;
+        }
     }
 
     // One program, in a session of its own, with the launcher's descriptors.
@@ -332,6 +350,7 @@ private:
 
     std::vector<DetachedRun> runs_;  // each run's arguments begin with its program's name
     char** environment_;
+    long long eachWaitNs_;
     std::vector<char*> argv_;          // each run's arguments and a null, one after another
     std::vector<std::size_t> starts_;  // where each run's arguments begin in argv_
     sigset_t none_;
@@ -394,12 +413,12 @@ int StartChildInSession(const std::string& program, const std::vector<std::strin
     return start.Spawn();
 }
 
-DetachedStarts StartDetachedInSession(const std::vector<DetachedRun>& runs)
+DetachedStarts StartDetachedInSession(const std::vector<DetachedRun>& runs, std::chrono::milliseconds eachWait)
 {
     for (const DetachedRun& run : runs)
         if (!IsExecutableFile(run.program))
             return {};
-    Launcher launcher(runs);
+    Launcher launcher(runs, eachWait);
     return launcher.Start();
 }
 

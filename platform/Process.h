@@ -2,6 +2,7 @@
 // file operations of start-up, and the programs it starts. POSIX only, no Qt.
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -66,14 +67,16 @@ private:
 // launcher process that belongs to the system (init reaps it and what it
 // started). Every argument list is made before the launcher is forked, so
 // the call returns at once, whatever the number of runs: it neither waits
-// for a start nor holds anything of them. The
+// for a start nor holds anything of them. Each run starts once the one
+// before has ended, or eachWait after that one started, whichever comes
+// first: what programs that end at once hand on arrives in their order. The
 // launcher and its programs have /dev/null as input, our output and error
 // and no other descriptor of ours, and run in "/". Not started when a run's
 // program is no executable file or the launcher could not be started. The
 // answer says each run whose program cannot be executed, and, when no
 // process can be made for a second, that run and those after it. Closing
 // it leaves the launcher to go on unheard.
-DetachedStarts StartDetachedInSession(const std::vector<DetachedRun>& runs);
+DetachedStarts StartDetachedInSession(const std::vector<DetachedRun>& runs, std::chrono::milliseconds eachWait);
 
 enum class ChildState { Running, Succeeded, Failed };
 // Reaps the child pid when it has ended, without waiting: Failed for an

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <numeric>
 #include <functional>
 #include <string>
 #include <vector>
@@ -72,6 +74,9 @@ char TakeLock(const std::string& dir)
     static SingleInstanceLock lock;  // held until the process is killed
     return lock.Acquire("quomira", dir) == Result::Acquired ? 'A' : 'N';
 }
+
+// How long the launcher waits for each run where the order does not matter.
+constexpr std::chrono::milliseconds kShortWait{100};
 
 // What the launcher says until it ends (or a minute passes): the runs it
 // could not start, then "ended".
@@ -218,7 +223,7 @@ TEST_F(ProcessTest, TheLauncherOfDetachedRunsHoldsNoLock)
     SingleInstanceLock lock;
     ASSERT_EQ(lock.Acquire("quomira", dir), Result::Acquired);
     const std::vector<platform::DetachedRun> runs(200, {"/bin/sh", {"-c", ":"}});
-    ASSERT_TRUE(platform::StartDetachedInSession(runs).Started());
+    ASSERT_TRUE(platform::StartDetachedInSession(runs, kShortWait).Started());
     lock.Release();
     SingleInstanceLock next;
     EXPECT_EQ(next.Acquire("quomira", dir), Result::Acquired);
@@ -231,7 +236,7 @@ TEST_F(ProcessTest, TheLauncherSaysARunItCouldNotStart)
     std::ofstream(dir + "broken") << "#!" << dir << "nie-ma\n";
     fs::permissions(dir + "broken", fs::perms::owner_all);
     platform::DetachedStarts starts = platform::StartDetachedInSession(
-        {{"/bin/sh", {"-c", ":"}}, {dir + "broken", {}}, {"/bin/sh", {"-c", ": > " + dir + "after"}}});
+        {{"/bin/sh", {"-c", ":"}}, {dir + "broken", {}}, {"/bin/sh", {"-c", ": > " + dir + "after"}}}, kShortWait);
     EXPECT_EQ(Answer(starts), "1 ended");
     EXPECT_TRUE(fs::exists(dir + "after"));
 }
@@ -244,7 +249,7 @@ TEST_F(ProcessTest, WithoutDevNullNoRunIsDroppedSilently)
     const std::string answer = InChild([&] {
         if (!Hide("/dev"))
             return std::string("skip");
-        platform::DetachedStarts starts = platform::StartDetachedInSession({{"/bin/sh", {"-c", ": > " + out}}});
+        platform::DetachedStarts starts = platform::StartDetachedInSession({{"/bin/sh", {"-c", ": > " + out}}}, kShortWait);
         const std::string said = Answer(starts);
         for (int wait = 0; wait < 200 && starts.Started() && !fs::exists(out); ++wait)
             ::usleep(10000);
@@ -277,7 +282,7 @@ TEST_F(ProcessTest, OutOfProcessesTheLauncherSaysTheRunsItCouldNotStart)
             {"/bin/sh", {"-c", "echo $$ > " + pidFile + "; exec sleep 30"}},
             {"/bin/sh", {"-c", ":"}},
             {"/bin/sh", {"-c", ":"}},
-        });
+        }, kShortWait);
         return Answer(starts);
     });
     std::ifstream pid(pidFile);
@@ -300,7 +305,7 @@ TEST_F(ProcessTest, WithoutProcTheLauncherHoldsNoLock)
         if (lock.Acquire("quomira", dir) != Result::Acquired)
             return std::string("no lock");
         platform::DetachedStarts starts = platform::StartDetachedInSession(
-            std::vector<platform::DetachedRun>(50, {"/bin/sh", {"-c", "echo >> " + dir + "runs"}}));
+            std::vector<platform::DetachedRun>(50, {"/bin/sh", {"-c", "echo >> " + dir + "runs"}}), kShortWait);
         lock.Release();
         SingleInstanceLock next;
         const bool free = next.Acquire("quomira", dir) == Result::Acquired;
@@ -311,6 +316,46 @@ TEST_F(ProcessTest, WithoutProcTheLauncherHoldsNoLock)
     EXPECT_EQ(answer, "ended free");
     std::ifstream runs(dir + "runs");
     EXPECT_EQ(std::count(std::istreambuf_iterator<char>(runs), std::istreambuf_iterator<char>(), '\n'), 50);
+}
+
+// The runs start one after another: each once the one before has ended, so
+// what they hand on arrives in their order, also when the earlier ones take
+// longer to start (here every other run).
+TEST_F(ProcessTest, DetachedRunsStartOnceTheOneBeforeHasEnded)
+{
+    constexpr int kRuns = 20;
+    std::vector<platform::DetachedRun> runs;
+    for (int i = 0; i < kRuns; ++i)
+        runs.push_back({"/bin/sh", {"-c", std::string(i % 2 ? "" : "sleep 0.2; ") + "echo " + std::to_string(i) +
+                                              " >> " + dir + "order"}});
+    platform::DetachedStarts starts = platform::StartDetachedInSession(runs, std::chrono::seconds(10));
+    EXPECT_EQ(Answer(starts), "ended");
+    std::ifstream order(dir + "order");
+    std::vector<int> seen;
+    for (int run = 0; order >> run;)
+        seen.push_back(run);
+    std::vector<int> expected(kRuns);
+    std::iota(expected.begin(), expected.end(), 0);
+    EXPECT_EQ(seen, expected);
+}
+
+// A run that goes on (a handler run by xdg-open itself) holds the next one
+// back for the wait given only.
+TEST_F(ProcessTest, TheWaitForARunThatGoesOnIsBounded)
+{
+    const std::string pidFile = dir + "long.pid";
+    platform::DetachedStarts starts = platform::StartDetachedInSession(
+        {{"/bin/sh", {"-c", "echo $$ > " + pidFile + "; exec sleep 30"}}, {"/bin/sh", {"-c", ": > " + dir + "next"}}},
+        std::chrono::milliseconds(200));
+    EXPECT_EQ(Answer(starts), "ended");
+    for (int wait = 0; wait < 500 && !fs::exists(dir + "next"); ++wait)
+        ::usleep(10000);
+    EXPECT_TRUE(fs::exists(dir + "next"));
+    std::ifstream pid(pidFile);
+    pid_t longRun = 0;
+    ASSERT_TRUE(pid >> longRun);
+    EXPECT_EQ(::kill(longRun, 0), 0);  // still running
+    ::kill(longRun, SIGKILL);
 }
 
 TEST_F(ProcessTest, NoLockFolderMeansNoLock)
@@ -363,7 +408,7 @@ TEST_F(ProcessTest, ProgramsStartInASessionOfTheirOwn)
     EXPECT_EQ(folder, "/");
 
     std::filesystem::remove(out);
-    ASSERT_TRUE(platform::StartDetachedInSession({{"/bin/sh", {"-c", script}}}).Started());
+    ASSERT_TRUE(platform::StartDetachedInSession({{"/bin/sh", {"-c", script}}}, kShortWait).Started());
     for (int i = 0; i < 500 && !std::filesystem::exists(out); ++i)
         ::usleep(10000);
     ::usleep(50000);
@@ -373,7 +418,7 @@ TEST_F(ProcessTest, ProgramsStartInASessionOfTheirOwn)
     EXPECT_EQ(folder, "/");
     EXPECT_NE(parent, ::getpid());
     EXPECT_EQ(::waitpid(-1, nullptr, WNOHANG), -1);  // no child of ours left
-    EXPECT_FALSE(platform::StartDetachedInSession({{"/bin/sh", {}}, {dir + "nie-ma", {}}}).Started());
+    EXPECT_FALSE(platform::StartDetachedInSession({{"/bin/sh", {}}, {dir + "nie-ma", {}}}, kShortWait).Started());
 }
 
 // Detached runs, started by one launcher while a signal is blocked and one
@@ -396,7 +441,7 @@ TEST_F(ProcessTest, DetachedRunsStartAsProgramsDo)
     sigaddset(&blocked, SIGUSR1);
     ::pthread_sigmask(SIG_BLOCK, &blocked, &old);
     const auto oldInterrupt = ::signal(SIGINT, SIG_IGN);
-    const bool started = platform::StartDetachedInSession(runs).Started();
+    const bool started = platform::StartDetachedInSession(runs, kShortWait).Started();
     ::signal(SIGINT, oldInterrupt);
     ::pthread_sigmask(SIG_SETMASK, &old, nullptr);
     ASSERT_TRUE(started);
