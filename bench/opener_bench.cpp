@@ -171,7 +171,7 @@ int main(int argc, char* argv[])
     Report("reference: from the call until the last link's stand-in ran", lastStarted, 0);
     Report("floor: 1,000 bare posix_spawn of the same stand-in", floor, 0);
     std::printf("%-62s median %8.3f (pair by pair)\n", "handler / floor", Median(ratios));
-    std::printf("%-62s worst %5d  (goal 0) %s\n", "links past the first three recorded out of order",
-                worstOrder, worstOrder == 0 ? "ok" : "NOT MET");
+    std::printf("%-62s worst %5d  (goal 0) %s\n", "links past the first three recorded out of order", worstOrder,
+                worstOrder == 0 ? "ok" : "NOT MET");
     return 0;
 }

@@ -378,7 +378,8 @@ DetachedStarts::~DetachedStarts()
         ::close(fd_);
 }
 
-DetachedStarts::DetachedStarts(DetachedStarts&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+DetachedStarts::DetachedStarts(DetachedStarts&& other) noexcept : fd_(std::exchange(other.fd_, -1))
+{}
 
 DetachedStarts& DetachedStarts::operator=(DetachedStarts&& other) noexcept
 {

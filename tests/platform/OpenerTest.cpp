@@ -53,7 +53,10 @@ private:
         if (!QDir().mkpath(bin))
             qFatal("cannot create %s", qPrintable(bin));
         WriteScript(bin + "/xdg-open", body);
-        WriteScript(bin + "/gio", gioBody.isEmpty() ? QStringLiteral("[ \"$1\" = open ] || exit 1\nshift\nexec '%1/xdg-open' \"$@\"").arg(bin) : gioBody);
+        WriteScript(bin + "/gio",
+                    gioBody.isEmpty()
+                        ? QStringLiteral("[ \"$1\" = open ] || exit 1\nshift\nexec '%1/xdg-open' \"$@\"").arg(bin)
+                        : gioBody);
         return bin + ":/usr/bin:/bin";
     }
 
@@ -137,7 +140,8 @@ if echo "$url" | grep -q '^file://' || ! echo "$url" | grep -Eq '^[[:alpha:]+\.\
 else
   printf 'address %s\n' "$url" >> '%1'
 fi)sh");
-        const QString gio = QStringLiteral("[ \"$1\" = open ] && [ $# -eq 2 ] || exit 1\nprintf 'gio %s\\n' \"$2\" >> '%1'");
+        const QString gio =
+            QStringLiteral("[ \"$1\" = open ] && [ $# -eq 2 ] || exit 1\nprintf 'gio %s\\n' \"$2\" >> '%1'");
         return FakeOpener(name, body.arg(record), gio.arg(record));
     }
 
@@ -186,7 +190,7 @@ fi)sh");
             {"setup.msi", QByteArray("\xd0\xcf\x11\xe0\xa1\xb1\x1a\xe1", 8) + QByteArray(504, '\0')},
             {"app.jar", jar},
             {"archive.zip", jar},
-            {"app.AppImage", QByteArray("\x7f" "ELF\x02\x01\x01\0AI\x02", 11) + QByteArray(53, '\0')},
+            {"app.AppImage", QByteArray("\177ELF\x02\x01\x01\0AI\x02", 11) + QByteArray(53, '\0')},
             {"program", program},
             {"libx.so", program},
             {"run.sh", "echo ran\n"},
@@ -208,7 +212,7 @@ fi)sh");
     static QStringList PlantSpellings(const QString& folder, QStringList& planted)
     {
         QStringList spellings = {
-            "a1:/run.sh", "ed2k:run.sh", "x-1:skrypt.sh", "(www.nawias.pl)", "skrypt.sh",
+            "a1:/run.sh",  "ed2k:run.sh",  "x-1:skrypt.sh",    "(www.nawias.pl)",   "skrypt.sh",
             "./skrypt.sh", "../skrypt.sh", "a1:/../skrypt.sh", "ed2k:../skrypt.sh",
         };
         for (const char* name : {"a1:/run.sh", "ed2k:run.sh", "x-1:skrypt.sh", "(www.nawias.pl)", "skrypt.sh"})
@@ -338,13 +342,26 @@ private slots:
         script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         // Both the shared MIME database's names and libmagic's, which
         // xdg-open's generic mode asks through the "file" command.
-        const QStringList types = {
-            "text/plain",      "text/x-shellscript",       "application/x-shellscript", "application/x-desktop",
-            "inode/directory", "application/x-executable", "application/octet-stream",
-            "application/x-pie-executable", "application/x-sharedlib", "application/java-archive",
-            "application/x-java-archive", "application/x-dosexec", "application/x-ms-dos-executable",
-            "application/x-msi", "application/zip", "text/x-tcl", "text/x-perl", "text/x-script.python",
-            "application/pdf", "image/png"};
+        const QStringList types = {"text/plain",
+                                   "text/x-shellscript",
+                                   "application/x-shellscript",
+                                   "application/x-desktop",
+                                   "inode/directory",
+                                   "application/x-executable",
+                                   "application/octet-stream",
+                                   "application/x-pie-executable",
+                                   "application/x-sharedlib",
+                                   "application/java-archive",
+                                   "application/x-java-archive",
+                                   "application/x-dosexec",
+                                   "application/x-ms-dos-executable",
+                                   "application/x-msi",
+                                   "application/zip",
+                                   "text/x-tcl",
+                                   "text/x-perl",
+                                   "text/x-script.python",
+                                   "application/pdf",
+                                   "image/png"};
         QFile entry(home + "/data/applications/quomira-handler.desktop");
         QVERIFY(entry.open(QIODevice::WriteOnly));
         entry.write(("[Desktop Entry]\nType=Application\nName=Handler\nExec=" + handler +

@@ -6,9 +6,9 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <numeric>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -249,7 +249,8 @@ TEST_F(ProcessTest, WithoutDevNullNoRunIsDroppedSilently)
     const std::string answer = InChild([&] {
         if (!Hide("/dev"))
             return std::string("skip");
-        platform::DetachedStarts starts = platform::StartDetachedInSession({{"/bin/sh", {"-c", ": > " + out}}}, kShortWait);
+        platform::DetachedStarts starts =
+            platform::StartDetachedInSession({{"/bin/sh", {"-c", ": > " + out}}}, kShortWait);
         const std::string said = Answer(starts);
         for (int wait = 0; wait < 200 && starts.Started() && !fs::exists(out); ++wait)
             ::usleep(10000);
@@ -278,11 +279,13 @@ TEST_F(ProcessTest, OutOfProcessesTheLauncherSaysTheRunsItCouldNotStart)
         if (::getuid() != 0 || ::setgroups(0, nullptr) != 0 || ::setgid(user) != 0 || ::setuid(user) != 0 ||
             ::setrlimit(RLIMIT_NPROC, &three) != 0)
             return std::string("skip");
-        platform::DetachedStarts starts = platform::StartDetachedInSession({
-            {"/bin/sh", {"-c", "echo $$ > " + pidFile + "; exec sleep 30"}},
-            {"/bin/sh", {"-c", ":"}},
-            {"/bin/sh", {"-c", ":"}},
-        }, kShortWait);
+        platform::DetachedStarts starts = platform::StartDetachedInSession(
+            {
+                {"/bin/sh", {"-c", "echo $$ > " + pidFile + "; exec sleep 30"}},
+                {"/bin/sh", {"-c", ":"}},
+                {"/bin/sh", {"-c", ":"}},
+            },
+            kShortWait);
         return Answer(starts);
     });
     std::ifstream pid(pidFile);
@@ -326,8 +329,9 @@ TEST_F(ProcessTest, DetachedRunsStartOnceTheOneBeforeHasEnded)
     constexpr int kRuns = 20;
     std::vector<platform::DetachedRun> runs;
     for (int i = 0; i < kRuns; ++i)
-        runs.push_back({"/bin/sh", {"-c", std::string(i % 2 ? "" : "sleep 0.2; ") + "echo " + std::to_string(i) +
-                                              " >> " + dir + "order"}});
+        runs.push_back(
+            {"/bin/sh",
+             {"-c", std::string(i % 2 ? "" : "sleep 0.2; ") + "echo " + std::to_string(i) + " >> " + dir + "order"}});
     platform::DetachedStarts starts = platform::StartDetachedInSession(runs, std::chrono::seconds(10));
     EXPECT_EQ(Answer(starts), "ended");
     std::ifstream order(dir + "order");
@@ -431,9 +435,10 @@ TEST_F(ProcessTest, DetachedRunsStartAsProgramsDo)
     for (int i = 0; i < kRuns; ++i) {
         const std::string out = dir + "run" + std::to_string(i) + ".txt";
         runs.push_back({"/bin/sh",
-                        {"-c", "read line; set -- $(cut -d' ' -f6 /proc/$$/stat) $(grep -E '^Sig(Blk|Ign)' "
-                               "/proc/$$/status | cut -f2); echo \"$$ $1 ${line:-none} $2 $3\" > " +
-                                   out + ".part; mv " + out + ".part " + out}});
+                        {"-c",
+                         "read line; set -- $(cut -d' ' -f6 /proc/$$/stat) $(grep -E '^Sig(Blk|Ign)' "
+                         "/proc/$$/status | cut -f2); echo \"$$ $1 ${line:-none} $2 $3\" > " +
+                             out + ".part; mv " + out + ".part " + out}});
     }
     sigset_t blocked;
     sigset_t old;

@@ -60,7 +60,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const bool program = platform::NamesAProgram(types, head);
     Check(platform::NamesAProgram({}, head) == (head.substr(0, 2) == "#!"));
-    Check(program == (platform::NamesAProgram({}, head) || std::any_of(types.begin(), types.end(), platform::IsProgramType)));
+    Check(program ==
+          (platform::NamesAProgram({}, head) || std::any_of(types.begin(), types.end(), platform::IsProgramType)));
 
     std::vector<platform::MimeTypeFound> reversed(types.rbegin(), types.rend());
     Check(platform::NamesAProgram(reversed, head) == program);
