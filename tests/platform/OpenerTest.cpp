@@ -572,46 +572,41 @@ private slots:
     }
 
     // The links of a command past the watched ones go to one launcher when
-    // the command ends; when it cannot be started (here: xdg-open is no
-    // longer executable), the first of them answers with a failure, once.
-    void heldLinksAnswerWhenTheirLauncherCannotStart()
+    // the command ends. When it cannot be started (xdg-open is no longer an
+    // executable file), the first of them answers with a failure, once; when
+    // it cannot start them (xdg-open's interpreter is gone), each answers
+    // with a failure, once.
+    void heldLinksAnswerWhenTheyCannotStart_data()
     {
+        QTest::addColumn<QByteArray>("opener");  // what xdg-open becomes, "" for not executable
+        QTest::addColumn<bool>("eachHeld");
+        QTest::newRow("no launcher") << QByteArray() << false;
+        QTest::newRow("no exec") << ("#!" + dir_.filePath("nie-ma").toUtf8() + "\n") << true;
+    }
+    void heldLinksAnswerWhenTheyCannotStart()
+    {
+        QFETCH(QByteArray, opener);
+        QFETCH(bool, eachHeld);
         const QString bin = dir_.filePath("held");
         EnvGuard path("PATH", FakeOpener("held", QStringLiteral("exit 0")).toStdString());
-        platform::DesktopOpener opener;
+        platform::DesktopOpener desktop;
         std::vector<int> failures(platform::kWatchedLinksPerCommand + 2);
-        opener.BeginCommand();
+        desktop.BeginCommand();
         for (std::size_t i = 0; i < failures.size(); ++i)
-            QCOMPARE(opener.OpenLink("http://a.pl/" + std::to_string(i), [&failures, i] { ++failures[i]; }),
-                     platform::OpenResult::Opened);
-        QVERIFY(QFile::setPermissions(bin + "/xdg-open", QFileDevice::ReadOwner | QFileDevice::WriteOwner));
-        opener.EndCommand();
-        std::vector<int> expected(failures.size());
-        expected[platform::kWatchedLinksPerCommand] = 1;
-        QTRY_VERIFY(failures == expected);
-        QTest::qWait(300);
-        QVERIFY(failures == expected);
-    }
-
-    // A held link whose opener cannot be executed (here: xdg-open's
-    // interpreter is gone) answers with a failure, each once.
-    void heldLinksThatCannotStartAnswer()
-    {
-        const QString bin = dir_.filePath("unstartable");
-        EnvGuard path("PATH", FakeOpener("unstartable", QStringLiteral("exit 0")).toStdString());
-        platform::DesktopOpener opener;
-        std::vector<int> failures(platform::kWatchedLinksPerCommand + 2);
-        opener.BeginCommand();
-        for (std::size_t i = 0; i < failures.size(); ++i)
-            QCOMPARE(opener.OpenLink("http://a.pl/" + std::to_string(i), [&failures, i] { ++failures[i]; }),
+            QCOMPARE(desktop.OpenLink("http://a.pl/" + std::to_string(i), [&failures, i] { ++failures[i]; }),
                      platform::OpenResult::Opened);
         QFile script(bin + "/xdg-open");
-        QVERIFY(script.open(QIODevice::WriteOnly));
-        script.write(("#!" + dir_.filePath("nie-ma") + "\n").toUtf8());
-        script.close();
-        opener.EndCommand();
+        if (opener.isEmpty()) {
+            QVERIFY(script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        } else {
+            QVERIFY(script.open(QIODevice::WriteOnly));
+            script.write(opener);
+            script.close();
+        }
+        desktop.EndCommand();
         std::vector<int> expected(failures.size());
-        std::fill(expected.begin() + platform::kWatchedLinksPerCommand, expected.end(), 1);
+        std::fill(expected.begin() + platform::kWatchedLinksPerCommand,
+                  eachHeld ? expected.end() : expected.begin() + platform::kWatchedLinksPerCommand + 1, 1);
         QTRY_VERIFY(failures == expected);
         QTest::qWait(300);
         QVERIFY(failures == expected);
