@@ -112,7 +112,11 @@ std::vector<MimeTypeFound> TypesOf(const QFileInfo& info)
         for (const QMimeType& type : database.mimeTypesForFileName(name))
             types.push_back(Found(type));
     types.push_back(Found(database.mimeTypeForFile(info, QMimeDatabase::MatchContent)));
+    // libmagic's name, and the database's type of that name with its
+    // ancestors where the database knows it.
     const std::string magic = MagicMimeType(info.absoluteFilePath().toStdString());
+    if (magic.empty())
+        return types;
     types.push_back({magic, {}});
     const QMimeType known = database.mimeTypeForName(QString::fromStdString(magic));
     if (known.isValid())
