@@ -18,14 +18,16 @@ class Opener;
 // Opens links (Windows-1250 texts) in order with opener. One command says
 // at most one link, the first that cannot be opened, with "Nie można
 // otworzyć linku :\n" + the link, "Ostrzeżenie", 0x30 on owner:
-// - a link the program never hands to the desktop (an executable file, a
-//   text that the desktop's opener would read as an option), said once the
-//   other links have been handed on;
+// - a link the program never hands to the desktop (a program or a launcher,
+//   a text that is neither an address nor an absolute path, a text that the
+//   desktop's opener would read as an option: platform::OpenTarget), said
+//   once the other links have been handed on;
 // - the first link when the desktop's opener cannot be started; the links
 //   after it are not tried, as they would fail alike;
 // - when the command itself said nothing, the first link whose opener ends
 //   with a failure later (the opener watches the first few links of a
-//   command only), said after that answer comes, from the event loop
+//   command only) or that the launcher of the others could not start, said
+//   after that answer comes, from the event loop
 //   and never while busy() is true (a store call may be running the loop):
 //   it waits until busy() is false; on owner while it is open, else on its
 //   parent (the main window). busy() is asked only while owner or its

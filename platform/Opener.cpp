@@ -1,15 +1,21 @@
 #include "platform/Opener.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
+#include <QMimeDatabase>
+#include <QSocketNotifier>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QUrl>
 
 #include <optional>
+#include <utility>
 
+#include "platform/FileMagic.h"
 #include "platform/LinkText.h"
 #include "platform/Process.h"
+#include "platform/ProgramTypes.h"
 #include "platform/QtText.h"
 
 namespace platform {
@@ -75,19 +81,92 @@ bool HoldsEscape(const QString& path)
 }
 
 // The absolute path that a local text names, decoded as xdg-open decodes it
-// once; nothing when it names no file that can be checked.
+// once; nothing when it names no file that can be checked. A relative path
+// names nothing: it would be taken from a working folder, the program's or
+// the opener's, where anything may lie.
 std::optional<QString> LocalFilePath(const QString& text)
 {
     const std::optional<QString> path = IsFileAddress(text) ? FileAddressPath(text) : text;
-    if (!path || path->isEmpty() || HoldsEscape(*path))
+    if (!path || !path->startsWith(QLatin1Char('/')) || HoldsEscape(*path))
         return std::nullopt;
     return QFileInfo(*path).absoluteFilePath();
 }
 
-bool IsDesktopEntry(const QFileInfo& info)
+MimeTypeFound Found(const QMimeType& type)
 {
-    return info.suffix().compare(QLatin1String("desktop"), Qt::CaseInsensitive) == 0;
+    MimeTypeFound found{type.name().toStdString(), {}};
+    for (const QString& ancestor : type.allAncestors())
+        found.ancestors.push_back(ancestor.toStdString());
+    return found;
 }
+
+// The types a file's handler could be chosen by: those the shared MIME
+// database gives its name (every match of the name given and of the name of
+// the file a link points to) and its content, and the one libmagic gives
+// its content (xdg-open's generic mode asks the "file" command).
+std::vector<MimeTypeFound> TypesOf(const QFileInfo& info)
+{
+    const QMimeDatabase database;
+    std::vector<MimeTypeFound> types;
+    for (const QString& name : {info.fileName(), QFileInfo(info.canonicalFilePath()).fileName()})
+        for (const QMimeType& type : database.mimeTypesForFileName(name))
+            types.push_back(Found(type));
+    types.push_back(Found(database.mimeTypeForFile(info, QMimeDatabase::MatchContent)));
+    // libmagic's name, and the database's type of that name with its
+    // ancestors where the database knows it.
+    const std::string magic = MagicMimeType(info.absoluteFilePath().toStdString());
+    if (magic.empty())
+        return types;
+    types.push_back({magic, {}});
+    const QMimeType known = database.mimeTypeForName(QString::fromStdString(magic));
+    if (known.isValid())
+        types.push_back(Found(known));
+    return types;
+}
+
+// The first bytes of a regular file; nothing of another kind is read.
+std::string Head(const QFileInfo& info)
+{
+    QFile file(info.absoluteFilePath());
+    if (!info.isFile() || !file.open(QIODevice::ReadOnly))
+        return {};
+    return file.read(2).toStdString();
+}
+
+// What the launcher of a command's held links says within the answer time:
+// each link it could not start answers with a failure. Its descriptor is
+// closed once the launcher has ended or the answer time is over.
+class LauncherAnswers : public QObject {
+public:
+    LauncherAnswers(DetachedStarts starts, std::vector<OpenFailed> failed, std::chrono::milliseconds answerTime,
+                    QObject* parent)
+        : QObject(parent), starts_(std::move(starts)), failed_(std::move(failed)),
+          notifier_(starts_.Descriptor(), QSocketNotifier::Read, this)
+    {
+        connect(&notifier_, &QSocketNotifier::activated, this, [this] { Read(); });
+        QTimer::singleShot(answerTime, this, [this] { Stop(); });
+    }
+
+private:
+    void Read()
+    {
+        bool ended = false;
+        for (const std::size_t run : starts_.TakeNotStarted(ended))
+            if (run < failed_.size() && failed_[run])
+                std::exchange(failed_[run], {})();
+        if (ended)
+            Stop();
+    }
+    void Stop()
+    {
+        notifier_.setEnabled(false);
+        deleteLater();
+    }
+
+    DetachedStarts starts_;  // outlives the notifier watching it
+    std::vector<OpenFailed> failed_;
+    QSocketNotifier notifier_;
+};
 
 // How often a watched opener is asked whether it has ended, within its
 // answer time and after it.
@@ -105,24 +184,24 @@ std::optional<QString> OpenTarget(const QString& link)
     if (!IsLocalText(text))
         return text;
     const std::optional<QString> path = LocalFilePath(text);
-    if (!path || NamesExecutableFile(*path))
+    if (!path || NamesProgramFile(*path))
         return std::nullopt;
     return path;
 }
 
-bool NamesExecutableFile(const QString& link)
+bool NamesProgramFile(const QString& link)
 {
     const std::optional<QString> path = IsLocalText(link) ? LocalFilePath(link) : std::nullopt;
     if (!path)
         return false;
     const QFileInfo info(*path);
-    if (!info.exists() || !info.isFile())
+    if (!info.exists() || info.isDir())
         return false;
-    if (IsDesktopEntry(info) || IsDesktopEntry(QFileInfo(info.canonicalFilePath())))
-        return true;
     // Any execute bit counts, not only the current user's.
     const auto exec = QFileDevice::ExeOwner | QFileDevice::ExeUser | QFileDevice::ExeGroup | QFileDevice::ExeOther;
-    return info.permissions().testAnyFlags(exec);
+    if (info.isFile() && info.permissions().testAnyFlags(exec))
+        return true;
+    return NamesAProgram(TypesOf(info), Head(info));
 }
 
 OpenResult Opener::OpenLink(const std::string& linkCp1250, OpenFailed failedLater)
@@ -147,6 +226,7 @@ void DesktopOpener::BeginCommand()
 {
     inCommand_ = true;
     commandOpener_.reset();
+    commandGio_.reset();
     commandWatched_ = 0;
 }
 
@@ -155,41 +235,66 @@ void DesktopOpener::EndCommand()
     StartHeld();
     inCommand_ = false;
     commandOpener_.reset();
+    commandGio_.reset();
 }
 
 bool DesktopOpener::Launch(const QString& target, OpenFailed failedLater)
 {
-    if (!inCommand_ || !commandOpener_)
-        commandOpener_ = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
-    const std::string opener = commandOpener_->toStdString();
-    if (!inCommand_)
+    DetachedRun run = OpenerOf(target);
+    if (!inCommand_) {
         commandOpener_.reset();
-    if (opener.empty())
+        commandGio_.reset();
+    }
+    if (run.program.empty())
         return false;
     if (inCommand_ && commandWatched_ >= kWatchedLinksPerCommand) {
-        if (held_.empty())
-            firstHeldFailed_ = std::move(failedLater);
-        held_.push_back({target.toStdString()});
+        held_.push_back(std::move(run));
+        heldFailed_.push_back(std::move(failedLater));
         return true;
     }
     ++commandWatched_;
-    const int pid = StartChildInSession(opener, {target.toStdString()});
+    const int pid = StartChildInSession(run.program, run.args);
     if (pid < 0)
         return false;
     Watch(pid, std::move(failedLater));
     return true;
 }
 
+// xdg-open's generic mode sees no scheme in "ed2k:" (a digit) and takes the
+// link for a missing file, while "gio open" starts the handler registered
+// for the link's scheme, and nothing else: with none registered it fails.
+DetachedRun DesktopOpener::OpenerOf(const QString& target)
+{
+    const std::string link = target.toStdString();
+    if (target.startsWith(QLatin1String("ed2k:"), Qt::CaseInsensitive)) {
+        const QString& gio = LookedUp(commandGio_, QStringLiteral("gio"));
+        if (!gio.isEmpty())
+            return {gio.toStdString(), {"open", link}};
+    }
+    return {LookedUp(commandOpener_, QStringLiteral("xdg-open")).toStdString(), {link}};
+}
+
+const QString& DesktopOpener::LookedUp(std::optional<QString>& found, const QString& name) const
+{
+    if (!inCommand_ || !found)
+        found = QStandardPaths::findExecutable(name);
+    return *found;
+}
+
 // The links held for the command go to one launcher; when it cannot be
-// started, none of them is opened, which the first one's answer says.
+// started, none of them is opened, which the first one's answer says, and
+// otherwise each link it could not start answers so.
 void DesktopOpener::StartHeld()
 {
     if (held_.empty())
         return;
-    if (!StartDetachedInSession(commandOpener_->toStdString(), held_) && firstHeldFailed_)
-        QTimer::singleShot(0, running_.get(), std::move(firstHeldFailed_));
+    DetachedStarts starts = StartDetachedInSession(held_, kHeldLinkWait);
+    if (starts.Started())
+        new LauncherAnswers(std::move(starts), std::move(heldFailed_), answerTime_, running_.get());
+    else if (heldFailed_.front())
+        QTimer::singleShot(0, running_.get(), std::move(heldFailed_.front()));
     held_.clear();
-    firstHeldFailed_ = {};
+    heldFailed_.clear();
 }
 
 // Asks the child whether it has ended until it has: an ending with a failure

@@ -2,9 +2,12 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -13,7 +16,7 @@
 #include <spawn.h>
 #include <sys/file.h>
 #include <sys/mman.h>
-#include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -40,6 +43,7 @@ public:
         argv_.push_back(nullptr);
         posix_spawn_file_actions_init(&actions_);
         posix_spawn_file_actions_addopen(&actions_, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addchdir_np(&actions_, "/");
         posix_spawnattr_init(&attributes_);
         sigset_t none;
         sigset_t all;
@@ -72,6 +76,34 @@ private:
     posix_spawnattr_t attributes_;
 };
 
+// A descriptor of ours, closed with the object.
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    ~Descriptor()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int Get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+// fd moved to a number no standard descriptor has, closed on exec; -1 when
+// fd is not open or cannot be moved.
+int AboveStandard(int fd)
+{
+    if (fd < 0)
+        return -1;
+    const int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, 10);
+    ::close(fd);
+    return moved;
+}
+
 // The runs of StartDetachedInSession, every argument list made before
 // anything forks: the launcher only reads them, so it allocates nothing.
 //
@@ -81,30 +113,56 @@ private:
 // the system and the thread waits for one fork only: one copy of the page
 // tables, whatever the number of runs. The launcher starts each program
 // the same way, from a helper that shares its memory until the exec, in
-// their order, and reaps those that have ended as it goes. From the fork
-// on, only async-signal-safe calls are made; the code on those stacks is
-// left out of the sanitizer's bookkeeping of stacks.
+// their order, each once the one before has ended or a bounded wait has
+// passed, and reaps those that have ended as it goes. It says each run
+// it could not start on the answer, a socket whose other end is ours. From
+// the fork on, only async-signal-safe calls are made, and every loop is
+// bounded; the code on those stacks is left out of the sanitizer's
+// bookkeeping of stacks.
 class Launcher {
 public:
-    Launcher(const std::string& program, const std::vector<std::vector<std::string>>& runs)
-        : program_(program), environment_(environ)
+    Launcher(const std::vector<DetachedRun>& runs, std::chrono::milliseconds eachWait)
+        : runs_(runs), environment_(environ),
+          eachWaitNs_(std::chrono::duration_cast<std::chrono::nanoseconds>(eachWait).count())
     {
-        const std::string name = ExtractFileName(program);
-        for (const std::vector<std::string>& args : runs) {
-            strings_.push_back({name});
-            strings_.back().insert(strings_.back().end(), args.begin(), args.end());
-        }
-        for (std::vector<std::string>& strings : strings_) {
+        for (DetachedRun& run : runs_)
+            run.args.insert(run.args.begin(), ExtractFileName(run.program));
+        for (DetachedRun& run : runs_) {
             starts_.push_back(argv_.size());
-            for (std::string& string : strings)
-                argv_.push_back(string.data());
+            for (std::string& arg : run.args)
+                argv_.push_back(arg.data());
             argv_.push_back(nullptr);
         }
         sigemptyset(&none_);
     }
 
+    // The answer of the launcher once it was forked; returns once it was.
+    // What the runs need is opened here, before the fork: a launcher that
+    // could not open it would have nobody to tell.
+    DetachedStarts Start()
+    {
+        const Descriptor input(AboveStandard(::open("/dev/null", O_RDONLY | O_CLOEXEC)));
+        int answer[2];
+        if (input.Get() < 0 || ::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, answer) != 0)
+            return {};
+        DetachedStarts starts(answer[0]);
+        const Descriptor report(AboveStandard(answer[1]));
+        if (report.Get() < 0)
+            return {};
+        input_ = input.Get();
+        report_ = report.Get();
+        return Fork() ? std::move(starts) : DetachedStarts();
+    }
+
+private:
+    static constexpr std::size_t kStack = 64 * 1024;
+    static constexpr int kAnswer = 3;  // the answer's descriptor in the launcher
+    // How long the launcher, out of processes, waits for one to end before
+    // it gives up the runs not started yet.
+    static constexpr long kOutOfProcessesWaitNs = 1000000000L;
+
     // True when the launcher was forked; returns once it was.
-    bool Start()
+    bool Fork()
     {
         void* stacks =
             ::mmap(nullptr, 2 * kStack, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
@@ -128,21 +186,61 @@ public:
         return forked_;
     }
 
-private:
-    static constexpr std::size_t kStack = 64 * 1024;
-
     // The helper: forks the launcher and ends. It has a descriptor table of
-    // its own, so it drops those closed on exec before the fork: once Start
-    // returns, the launcher holds no lock or file of ours.
+    // its own, so it sets that table up for the launcher before the fork:
+    // once Start returns, the launcher holds no lock or file of ours.
     __attribute__((no_sanitize_address)) static int Detach(void* self)
     {
         auto* launcher = static_cast<Launcher*>(self);
-        CloseThoseClosedOnExec();
-        const pid_t pid = ::_Fork();
-        if (pid == 0)
-            launcher->Run();
-        launcher->forked_ = pid > 0;
+        if (launcher->KeepOnlyTheirs()) {
+            const pid_t pid = ::_Fork();
+            if (pid == 0)
+                launcher->Run();
+            launcher->forked_ = pid > 0;
+        }
         ::_exit(0);
+    }
+
+    // The descriptors the launcher and its programs have: /dev/null as
+    // input, our output and error unless they are closed on exec, and the
+    // answer (kAnswer, closed on exec); every other one is closed, in one
+    // call (or one pass over /proc/self/fd on a kernel without
+    // close_range). False when they cannot all be closed.
+    __attribute__((no_sanitize_address)) bool KeepOnlyTheirs()
+    {
+        if (::dup2(input_, STDIN_FILENO) < 0 || ::dup3(report_, kAnswer, O_CLOEXEC) < 0)
+            return false;
+        for (const int fd : {STDOUT_FILENO, STDERR_FILENO}) {
+            const int flags = ::fcntl(fd, F_GETFD);
+            if (flags >= 0 && (flags & FD_CLOEXEC) != 0)
+                ::close(fd);
+        }
+        return ::close_range(kAnswer + 1, ~0U, 0) == 0 || CloseListedFrom(kAnswer + 1);
+    }
+
+    // Closes the descriptors from first on that /proc/self/fd lists; closing
+    // an entry does not move the ones after it.
+    __attribute__((no_sanitize_address)) static bool CloseListedFrom(int first)
+    {
+        const int folder = ::open("/proc/self/fd", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (folder < 0)
+            return false;
+        alignas(dirent64) char entries[4096];
+        long size = 0;
+        while ((size = ::syscall(SYS_getdents64, folder, entries, sizeof entries)) > 0) {
+            for (long at = 0; at < size;) {
+                const auto* entry = reinterpret_cast<const dirent64*>(entries + at);
+                at += entry->d_reclen;
+                int fd = 0;
+                const char* digit = entry->d_name;
+                for (; *digit >= '0' && *digit <= '9' && fd < INT_MAX / 10; ++digit)
+                    fd = fd * 10 + (*digit - '0');
+                if (digit != entry->d_name && *digit == '\0' && fd >= first && fd != folder)
+                    ::close(fd);
+            }
+        }
+        ::close(folder);
+        return size == 0;
     }
 
     // The launcher, in a copy of our memory: its own session, every signal
@@ -155,82 +253,115 @@ private:
         sigemptyset(&fallback.sa_mask);
         for (int signal = 1; signal < NSIG; ++signal)
             ::sigaction(signal, &fallback, nullptr);
-        input_ = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-        if (input_ < 0)
-            ::_exit(1);
         ::sigprocmask(SIG_SETMASK, &none_, nullptr);
-        for (const std::size_t start : starts_) {
-            current_ = argv_.data() + start;
-            // Out of processes: once one of ours has ended, try again.
-            while (::clone(&Launcher::Exec, programStack_, CLONE_VM | CLONE_VFORK | SIGCHLD, this) < 0)
-                if (::waitpid(-1, nullptr, 0) < 0)
-                    ::_exit(1);
-            while (::waitpid(-1, nullptr, WNOHANG) > 0) {}
+        if (::chdir("/") != 0)
+            SayFrom(0);
+        for (std::size_t run = 0; run < runs_.size(); ++run) {
+            pid_t pid = -1;
+            const Outcome outcome = StartOne(run, pid);
+            if (outcome == Outcome::CannotStartAny)
+                SayFrom(run);
+            if (outcome == Outcome::NotExecuted)
+                Say(run);
+            else
+                WaitForEnd(pid);
+            ReapEnded();
         }
         ::_exit(0);
     }
 
-    // The launcher keeps none of the descriptors that its programs would not
-    // inherit: a lock or a file of ours must not stay open while it runs.
-    // Closing an entry does not move the ones after it in /proc/self/fd.
-    __attribute__((no_sanitize_address)) static void CloseThoseClosedOnExec()
+    enum class Outcome { Started, NotExecuted, CannotStartAny };
+
+    // Starts one run as pid. Out of processes, it waits a bounded time for
+    // one of the user's to end.
+    __attribute__((no_sanitize_address)) Outcome StartOne(std::size_t run, pid_t& pid)
     {
-        const int folder = ::open("/proc/self/fd", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (folder < 0) {
-            rlimit limit = {};
-            ::getrlimit(RLIMIT_NOFILE, &limit);
-            for (rlim_t fd = 0; fd < limit.rlim_cur && fd <= INT_MAX; ++fd)
-                CloseIfClosedOnExec(static_cast<int>(fd));
-            return;
+        program_ = runs_[run].program.c_str();
+        current_ = argv_.data() + starts_[run];
+        execError_ = 0;
+        const long long giveUp = Now() + kOutOfProcessesWaitNs;
+        while ((pid = ::clone(&Launcher::Exec, programStack_, CLONE_VM | CLONE_VFORK | SIGCHLD, this)) < 0) {
+            if ((errno != EAGAIN && errno != ENOMEM) || Now() >= giveUp)
+                return Outcome::CannotStartAny;
+            ReapEnded();
+            Sleep(10000000L);
         }
-        alignas(dirent64) char entries[4096];
-        long size = 0;
-        while ((size = ::syscall(SYS_getdents64, folder, entries, sizeof entries)) > 0) {
-            for (long at = 0; at < size;) {
-                const auto* entry = reinterpret_cast<const dirent64*>(entries + at);
-                at += entry->d_reclen;
-                int fd = 0;
-                const char* digit = entry->d_name;
-                for (; *digit >= '0' && *digit <= '9'; ++digit)
-                    fd = fd * 10 + (*digit - '0');
-                if (digit != entry->d_name && *digit == '\0' && fd != folder)
-                    CloseIfClosedOnExec(fd);
-            }
-        }
-        ::close(folder);
+        if (execError_ == 0)
+            return Outcome::Started;
+        ::waitpid(pid, nullptr, 0);  // it has ended already
+        return Outcome::NotExecuted;
     }
 
-    __attribute__((no_sanitize_address)) static void CloseIfClosedOnExec(int fd)
+    // Reaps pid once it has ended, waiting eachWait at most: the next run
+    // starts after a program that hands its work on and ends, and beside
+    // one that goes on. Asked often at first, then every 10 ms.
+    __attribute__((no_sanitize_address)) void WaitForEnd(pid_t pid) const
     {
-        const int flags = ::fcntl(fd, F_GETFD);
-        if (flags >= 0 && (flags & FD_CLOEXEC) != 0)
-            ::close(fd);
+        const long long giveUp = Now() + eachWaitNs_;
+        long pause = 100000L;
+        while (::waitpid(pid, nullptr, WNOHANG) == 0 && Now() < giveUp) {
+            Sleep(pause);
+            pause = pause < 5000000L ? 2 * pause : 10000000L;
+        }
     }
 
-    // One program, in a session of its own with /dev/null as its input.
+    // One program, in a session of its own, with the launcher's descriptors.
     __attribute__((no_sanitize_address)) static int Exec(void* self)
     {
         auto* launcher = static_cast<Launcher*>(self);
         ::setsid();
-        if (launcher->input_ == STDIN_FILENO)
-            ::fcntl(STDIN_FILENO, F_SETFD, 0);
-        else
-            ::dup2(launcher->input_, STDIN_FILENO);
-        ::execve(launcher->program_.c_str(), launcher->current_, launcher->environment_);
+        ::execve(launcher->program_, launcher->current_, launcher->environment_);
+        launcher->execError_ = errno;
         ::_exit(127);
     }
 
-    std::string program_;
+    // Tells our end of the answer that run was not started; when nobody
+    // reads it any more, nothing happens.
+    __attribute__((no_sanitize_address)) static void Say(std::size_t run)
+    {
+        const auto index = static_cast<std::uint32_t>(run);
+        ::send(kAnswer, &index, sizeof index, MSG_DONTWAIT | MSG_NOSIGNAL);
+    }
+
+    __attribute__((no_sanitize_address, noreturn)) void SayFrom(std::size_t first)
+    {
+        for (std::size_t run = first; run < runs_.size(); ++run)
+            Say(run);
+        ::_exit(1);
+    }
+
+    __attribute__((no_sanitize_address)) static void ReapEnded()
+    {
+        while (::waitpid(-1, nullptr, WNOHANG) > 0) {}
+    }
+
+    __attribute__((no_sanitize_address)) static long long Now()
+    {
+        timespec now = {};
+        ::clock_gettime(CLOCK_MONOTONIC, &now);
+        return now.tv_sec * 1000000000LL + now.tv_nsec;
+    }
+
+    __attribute__((no_sanitize_address)) static void Sleep(long nanoseconds)
+    {
+        const timespec pause = {0, nanoseconds};
+        ::nanosleep(&pause, nullptr);
+    }
+
+    std::vector<DetachedRun> runs_;  // each run's arguments begin with its program's name
     char** environment_;
-    std::vector<std::vector<std::string>> strings_;
+    long long eachWaitNs_;
     std::vector<char*> argv_;          // each run's arguments and a null, one after another
     std::vector<std::size_t> starts_;  // where each run's arguments begin in argv_
     sigset_t none_;
+    int input_ = -1;                // /dev/null, ours
+    int report_ = -1;               // the launcher's end of the answer, ours
     char* programStack_ = nullptr;  // the top of the stack the programs' helper runs on
     bool forked_ = false;           // set by the helper
     // The launcher's own, in its copy of our memory.
-    int input_ = -1;
+    const char* program_ = nullptr;
     char** current_ = nullptr;
+    int execError_ = 0;  // set by the programs' helper when the exec failed
 };
 
 bool IsExecutableFile(const std::string& path)
@@ -241,19 +372,54 @@ bool IsExecutableFile(const std::string& path)
 
 }  // namespace
 
+DetachedStarts::~DetachedStarts()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+DetachedStarts::DetachedStarts(DetachedStarts&& other) noexcept : fd_(std::exchange(other.fd_, -1))
+{}
+
+DetachedStarts& DetachedStarts::operator=(DetachedStarts&& other) noexcept
+{
+    if (this != &other) {
+        if (fd_ >= 0)
+            ::close(fd_);
+        fd_ = std::exchange(other.fd_, -1);
+    }
+    return *this;
+}
+
+std::vector<std::size_t> DetachedStarts::TakeNotStarted(bool& ended)
+{
+    std::vector<std::size_t> notStarted;
+    ended = fd_ < 0;
+    while (!ended) {
+        std::uint32_t run = 0;
+        const ssize_t got = ::recv(fd_, &run, sizeof run, MSG_DONTWAIT);
+        if (got == static_cast<ssize_t>(sizeof run))
+            notStarted.push_back(run);
+        else if (got < 0 && (errno == EAGAIN || errno == EINTR))
+            break;
+        else
+            ended = got <= 0;
+    }
+    return notStarted;
+}
+
 int StartChildInSession(const std::string& program, const std::vector<std::string>& args)
 {
     Start start(program, args);
     return start.Spawn();
 }
 
-bool StartDetachedInSession(const std::string& program, const std::vector<std::vector<std::string>>& runs)
+DetachedStarts StartDetachedInSession(const std::vector<DetachedRun>& runs, std::chrono::milliseconds eachWait)
 {
-    if (!IsExecutableFile(program))
-        return false;
-    if (runs.empty())
-        return true;
-    Launcher launcher(program, runs);
+    for (const DetachedRun& run : runs)
+        if (!IsExecutableFile(run.program))
+            return {};
+    Launcher launcher(runs, eachWait);
     return launcher.Start();
 }
 

@@ -2,6 +2,7 @@
 // file operations of start-up, and the programs it starts. POSIX only, no Qt.
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -25,22 +26,57 @@ bool CreatePrivateDirs(const std::string& path);
 bool MoveFileReplace(const std::string& from, const std::string& to);
 
 // Programs the desktop runs for us (its opener): each starts in a session of
-// its own, with standard input from /dev/null, no signal blocked and every
-// signal at its default action; the other descriptors are inherited as
-// they are. program is an absolute path, args its arguments after its name.
+// its own, in the root folder "/" (a relative name it is given finds nothing
+// of ours there, and no folder of ours is held busy by a handler), with
+// standard input from /dev/null, no signal blocked and every signal at its
+// default action; the other descriptors are inherited as they are. program
+// is an absolute path, args its arguments after its name.
 //
 // A child of ours, to be reaped with ReapChild: its pid, or -1 when it
 // could not be started. Returns once the program runs.
 int StartChildInSession(const std::string& program, const std::vector<std::string>& args);
-// No child of ours: program is started once for each of runs (its
-// arguments), in their order, by one launcher process that belongs to the
-// system (init reaps it and what it started). Every argument list is made
-// before the launcher is forked, so the call returns at once, whatever the
-// number of runs: it neither waits for a start nor holds anything of them.
-// The launcher keeps none of our descriptors that are closed on exec.
-// False when program is no executable file or the launcher could not be
-// started; a run that fails to start later is not known here.
-bool StartDetachedInSession(const std::string& program, const std::vector<std::vector<std::string>>& runs);
+// One program to start detached, with its arguments.
+struct DetachedRun {
+    std::string program;
+    std::vector<std::string> args;
+};
+
+// What the launcher of detached runs says back: the runs it could not
+// start, by their index, on a descriptor of ours (non-blocking, closed on
+// exec, closed with this object) that is readable when it said one or ended.
+class DetachedStarts {
+public:
+    DetachedStarts() = default;  // nothing started
+    explicit DetachedStarts(int descriptor) : fd_(descriptor) {}
+    ~DetachedStarts();
+    DetachedStarts(DetachedStarts&& other) noexcept;
+    DetachedStarts& operator=(DetachedStarts&& other) noexcept;
+
+    // False when the launcher could not be started, so no run was.
+    bool Started() const { return fd_ >= 0; }
+    int Descriptor() const { return fd_; }
+    // The runs said not started since the last call, in their order,
+    // without waiting; ended becomes true once the launcher has ended.
+    std::vector<std::size_t> TakeNotStarted(bool& ended);
+
+private:
+    int fd_ = -1;
+};
+
+// No child of ours: each run's program is started, in their order, by one
+// launcher process that belongs to the system (init reaps it and what it
+// started). Every argument list is made before the launcher is forked, so
+// the call returns at once, whatever the number of runs: it neither waits
+// for a start nor holds anything of them. Each run starts once the one
+// before has ended, or eachWait after that one started, whichever comes
+// first: what programs that end at once hand on arrives in their order. The
+// launcher and its programs have /dev/null as input, our output and error
+// and no other descriptor of ours, and run in "/". Not started when a run's
+// program is no executable file or the launcher could not be started. The
+// answer says each run whose program cannot be executed, and, when no
+// process can be made for a second, that run and those after it. Closing
+// it leaves the launcher to go on unheard.
+DetachedStarts StartDetachedInSession(const std::vector<DetachedRun>& runs, std::chrono::milliseconds eachWait);
 
 enum class ChildState { Running, Succeeded, Failed };
 // Reaps the child pid when it has ended, without waiting: Failed for an

@@ -3,11 +3,11 @@
 set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config
-  libsqlite3-dev
+  libsqlite3-dev libmagic-dev
   qt6-base-dev libgl-dev qt6-translations-l10n libxcb1-dev
   libgtest-dev
   fonts-dejavu-core
-  xvfb openbox trayer xdotool xclip xdg-utils x11-utils file
+  xvfb openbox trayer xdotool xclip xdg-utils x11-utils file libglib2.0-bin
   weston xwayland qt6-wayland
   desktop-file-utils appstream
 )

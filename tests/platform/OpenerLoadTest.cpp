@@ -106,10 +106,13 @@ private:
 private slots:
     void initTestCase() { QVERIFY(dir_.isValid()); }
 
-    // 5,000 links under the usual limit of 1,024 descriptors, each stand-in
-    // running for 2 s: all are handed on in order (the stand-ins' pids rise
-    // in the order they were started), nothing is said, the descriptors are
-    // back within the answer time and no stand-in is left a zombie. The
+    // 5,000 links under the usual limit of 1,024 descriptors, every
+    // thousandth stand-in running for 2 s (as xdg-open does when it runs the
+    // handler itself), the others ending at once: all are handed on in
+    // order (the stand-ins' pids rise in the order they were started, and
+    // the links after the watched ones reach the handler, the stand-in's
+    // record, in their order), nothing is said, the descriptors are back
+    // once the answer time is over and no stand-in is left a zombie. The
     // handler does not start them one after another itself: it returns
     // before the last one has been started (its start time, which the
     // stand-in reads from /proc, comes after the handler's return).
@@ -120,7 +123,8 @@ private slots:
         EnvGuard path("PATH",
                       StandIn("many",
                               QStringLiteral("link=$1; read -r stat < /proc/$$/stat; set -- $stat; "
-                                             "printf '%s %s %s\\n' \"$$\" \"${22}\" \"$link\" >> '%1'; sleep 2")
+                                             "printf '%s %s %s\\n' \"$$\" \"${22}\" \"$link\" >> '%1'; "
+                                             "case $link in *000) sleep 2;; esac")
                                   .arg(record))
                           .toStdString());
         const DescriptorLimit limit(1024);
@@ -138,11 +142,12 @@ private slots:
         OpenLinksOrSay(opener, boxes, &owner, links, [] { return false; });
         const long long returned = BootTicks();
         qInfo("%d links handed on in %lld ms", kLinks, static_cast<long long>(handler.elapsed()));
-        QTRY_COMPARE_WITH_TIMEOUT(Descriptors(), descriptors, int(platform::kOpenerAnswerTime.count()));
-        QTRY_COMPARE_WITH_TIMEOUT(Read(record).count('\n'), kLinks, 90000);
+        QTRY_COMPARE_WITH_TIMEOUT(Descriptors(), descriptors, 2 * int(platform::kOpenerAnswerTime.count()));
+        QTRY_COMPARE_WITH_TIMEOUT(Read(record).count('\n'), kLinks, 240000);
 
         std::map<int, int> pidOf;  // link number -> the stand-in's pid
         std::vector<int> pids;
+        std::vector<int> received;  // the links past the watched ones, as they reached the handler
         long long lastStarted = 0;  // the last link's start, in BootTicks
         for (const QByteArray& line : Read(record).split('\n')) {
             const QList<QByteArray> fields = line.split(' ');
@@ -151,10 +156,16 @@ private slots:
             const int link = fields[2].mid(int(qstrlen("http://x.pl/"))).toInt();
             QVERIFY2(pidOf.emplace(link, fields[0].toInt()).second, line.constData());
             pids.push_back(fields[0].toInt());
+            if (link >= platform::kWatchedLinksPerCommand)
+                received.push_back(link);
             if (link == kLinks - 1)
                 lastStarted = fields[1].toLongLong();
         }
         QCOMPARE(int(pidOf.size()), kLinks);
+        int outOfOrder = 0;
+        for (std::size_t i = 1; i < received.size(); ++i)
+            outOfOrder += received[i] < received[i - 1] ? 1 : 0;
+        QCOMPARE(outOfOrder, 0);
         QCOMPARE(pidOf.rbegin()->first, kLinks - 1);
         QVERIFY2(lastStarted > returned,
                  qPrintable(QStringLiteral("the last link started at tick %1, the handler "

@@ -3,6 +3,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
@@ -18,31 +20,43 @@ class OpenerTest : public QObject {
 private:
     QTemporaryDir dir_;
 
-    QString MakeFile(const QString& name, QFileDevice::Permissions permissions)
+    QString MakeFile(const QString& name, QFileDevice::Permissions permissions,
+                     const QByteArray& bytes = "#!/bin/sh\necho ran\n")
     {
         const QString path = dir_.filePath(name);
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly))
             qFatal("cannot create %s", qPrintable(path));
-        file.write("#!/bin/sh\necho ran\n");
+        file.write(bytes);
         file.close();
         file.setPermissions(permissions);
         return path;
     }
 
-    // A stand-in for the desktop's opener: bin/xdg-open running body, with
-    // the system's folders after bin on PATH for the tools it uses.
-    QString FakeOpener(const QString& name, const QString& body)
+    static void WriteScript(const QString& path, const QString& body)
+    {
+        QFile script(path);
+        if (!script.open(QIODevice::WriteOnly))
+            qFatal("cannot create %s", qPrintable(path));
+        script.write(("#!/bin/sh\n" + body + "\n").toUtf8());
+        script.close();
+        script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+
+    // A stand-in for the desktop's openers: bin/xdg-open running body, and
+    // bin/gio running gioBody for "gio open" (by default handing its link
+    // to bin/xdg-open), with the system's folders after bin on PATH for the
+    // tools they use.
+    QString FakeOpener(const QString& name, const QString& body, const QString& gioBody = {})
     {
         const QString bin = dir_.filePath(name);
         if (!QDir().mkpath(bin))
             qFatal("cannot create %s", qPrintable(bin));
-        QFile script(bin + "/xdg-open");
-        if (!script.open(QIODevice::WriteOnly))
-            qFatal("cannot create %s", qPrintable(script.fileName()));
-        script.write(("#!/bin/sh\n" + body + "\n").toUtf8());
-        script.close();
-        script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        WriteScript(bin + "/xdg-open", body);
+        WriteScript(bin + "/gio",
+                    gioBody.isEmpty()
+                        ? QStringLiteral("[ \"$1\" = open ] || exit 1\nshift\nexec '%1/xdg-open' \"$@\"").arg(bin)
+                        : gioBody);
         return bin + ":/usr/bin:/bin";
     }
 
@@ -90,12 +104,132 @@ private:
     QList<std::pair<QString, QString>> PlainLocalTexts()
     {
         const auto readWrite = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
-        const QString document = MakeFile("notes.txt", readWrite);
-        const QString spaced = MakeFile("my notes.txt", readWrite);
+        const QString document = MakeFile("notes.txt", readWrite, "notatki\n");
+        const QString spaced = MakeFile("my notes.txt", readWrite, "notatki\n");
         return {
             {document, document},
             {dir_.path(), dir_.path()},
             {"file://" + dir_.path() + "/my%20notes.txt", spaced},
+        };
+    }
+
+    // A stand-in for xdg-open's generic mode (a desktop without GNOME or
+    // KDE): it takes a text for a local file as xdg-open 1.1.3 does (a
+    // "file://" address, or no scheme of letters, "+", "." and "-"),
+    // decodes a "file:///" address as it does, resolves the path from its
+    // own working folder and records "file" and the file's canonical path,
+    // "missing" and the text, or "address" and the text. Its "gio open"
+    // records "gio" and the text.
+    QString GenericModeOpener(const QString& name, const QString& record)
+    {
+        const QString body = QStringLiteral(R"sh(url=$1
+if echo "$url" | grep -q '^file://' || ! echo "$url" | grep -Eq '^[[:alpha:]+\.\-]+:'; then
+  file=$url
+  if echo "$file" | grep -q '^file:///'; then
+    file=${file#file://}
+    file=${file%%#*}
+    file=$(echo "$file" | sed -r 's/\?.*$//')
+    file=$(/usr/bin/printf "$(echo "$file" | sed -e 's@%\([a-f0-9A-F]\{2\}\)@\\x\1@g')")
+  fi
+  if [ -e "$file" ]; then
+    printf 'file %s\n' "$(readlink -f -- "$file")" >> '%1'
+  else
+    printf 'missing %s\n' "$url" >> '%1'
+    exit 2
+  fi
+else
+  printf 'address %s\n' "$url" >> '%1'
+fi)sh");
+        const QString gio =
+            QStringLiteral("[ \"$1\" = open ] && [ $# -eq 2 ] || exit 1\nprintf 'gio %s\\n' \"$2\" >> '%1'");
+        return FakeOpener(name, body.arg(record), gio.arg(record));
+    }
+
+    // A shell script without its execute bit at folder/name, a folder of
+    // its own made on the way ("a1:/run.sh"); its canonical path.
+    static QString PlantScript(const QString& folder, const QString& name)
+    {
+        const QString path = folder + "/" + name;
+        QDir().mkpath(QFileInfo(path).path());
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly))
+            qFatal("cannot create %s", qPrintable(path));
+        file.write("#!/bin/sh\necho ran\n");
+        file.close();
+        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        return QFileInfo(path).canonicalFilePath();
+    }
+
+    static QString PlantBytes(const QString& path, const QByteArray& bytes)
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly))
+            qFatal("cannot create %s", qPrintable(path));
+        file.write(bytes);
+        file.close();
+        return QFileInfo(path).canonicalFilePath();
+    }
+
+    // Files in folder that a handler of their type runs although none has
+    // an execute bit; their canonical paths.
+    static QStringList PlantPrograms(const QString& folder)
+    {
+        const QByteArray entry = "[Desktop Entry]\nType=Application\nName=Run\nExec=sh -c 'echo ran'\n";
+        // What the jar tool writes first: "META-INF/" with the extra field 0xCAFE.
+        const QByteArray jar("PK\x03\x04\x14\0\0\0\0\0\0\0\x21\0\0\0\0\0\0\0\0\0\0\0\0\0\x09\0\x04\0"
+                             "META-INF/\xfe\xca\0\0",
+                             43);
+        QFile elf(QStringLiteral("/bin/true"));
+        if (!elf.open(QIODevice::ReadOnly))
+            qFatal("cannot read /bin/true");
+        const QByteArray program = elf.readAll();
+        const QList<std::pair<QString, QByteArray>> files = {
+            {"entry.kdelnk", entry},
+            {"entry", entry},
+            {"setup.exe", QByteArray("MZ\x90\0\x03\0\0\0\x04\0\0\0\xff\xff\0\0", 16)},
+            {"setup.msi", QByteArray("\xd0\xcf\x11\xe0\xa1\xb1\x1a\xe1", 8) + QByteArray(504, '\0')},
+            {"app.jar", jar},
+            {"archive.zip", jar},
+            {"app.AppImage", QByteArray("\177ELF\x02\x01\x01\0AI\x02", 11) + QByteArray(53, '\0')},
+            {"program", program},
+            {"libx.so", program},
+            {"run.sh", "echo ran\n"},
+            {"run.py", "print('ran')\n"},
+            {"run.pl", "print \"ran\\n\";\n"},
+            {"script", "#!/bin/sh\necho ran\n"},
+            {"tcl.txt", "#!/usr/bin/tclsh\nputs ran\n"},
+        };
+        QStringList planted;
+        for (const auto& [name, bytes] : files)
+            planted += PlantBytes(folder + "/" + name, bytes);
+        return planted;
+    }
+
+    // The texts that must never reach xdg-open as a file planted in folder
+    // (its canonical paths in planted): a scheme with a digit, a text that
+    // is neither an address nor an absolute path, relative paths, and the
+    // path, file: address and name of each program of PlantPrograms.
+    static QStringList PlantSpellings(const QString& folder, QStringList& planted)
+    {
+        QStringList spellings = {
+            "a1:/run.sh",  "ed2k:run.sh",  "x-1:skrypt.sh",    "(www.nawias.pl)",   "skrypt.sh",
+            "./skrypt.sh", "../skrypt.sh", "a1:/../skrypt.sh", "ed2k:../skrypt.sh",
+        };
+        for (const char* name : {"a1:/run.sh", "ed2k:run.sh", "x-1:skrypt.sh", "(www.nawias.pl)", "skrypt.sh"})
+            planted += PlantScript(folder, name);
+        for (const QString& program : PlantPrograms(folder)) {
+            planted += program;
+            spellings += {program, "file://" + program, QFileInfo(program).fileName()};
+        }
+        return spellings;
+    }
+
+    // A PDF and a PNG in folder, which still open.
+    static QStringList PlantDocuments(const QString& folder)
+    {
+        return {
+            PlantBytes(folder + "/doc.pdf", "%PDF-1.4\n%\xe2\xe3\xcf\xd3\n1 0 obj\n<<>>\nendobj\n"),
+            PlantBytes(folder + "/pic.png", QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16)),
         };
     }
 
@@ -158,7 +292,7 @@ private slots:
 
     void opensAPlainFileAndAFolder()
     {
-        const QString document = MakeFile("notes.txt", QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        const QString document = MakeFile("notes.txt", QFileDevice::ReadOwner | QFileDevice::WriteOwner, "notatki\n");
         platform::RecordingOpener opener;
         QCOMPARE(opener.OpenLink(document.toStdString()), platform::OpenResult::Opened);
         QCOMPARE(opener.OpenLink(dir_.path().toStdString()), platform::OpenResult::Opened);
@@ -188,8 +322,10 @@ private slots:
     }
 
     // The same through the real xdg-open of a desktop without GNOME or KDE,
-    // whose generic path decodes again: the handler of the files' type
-    // receives the plain documents and never an executable.
+    // whose generic path decodes again and takes a scheme with a digit for
+    // a relative path: the handlers registered for the files' types and for
+    // ed2k links receive the plain documents and the ed2k link, never a
+    // program, whatever is planted in the program's working folder.
     void theRealXdgOpenGivesAHandlerNoExecutable()
     {
         const QString xdgOpen = QStringLiteral("/usr/bin/xdg-open");
@@ -204,18 +340,43 @@ private slots:
         script.write(QStringLiteral("#!/bin/sh\nfor a do printf '%s\\n' \"$a\" >> '%1'; done\n").arg(record).toUtf8());
         script.close();
         script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        const QStringList types = {
-            "text/plain",      "text/x-shellscript",       "application/x-shellscript", "application/x-desktop",
-            "inode/directory", "application/x-executable", "application/octet-stream"};
+        // Both the shared MIME database's names and libmagic's, which
+        // xdg-open's generic mode asks through the "file" command.
+        const QStringList types = {"text/plain",
+                                   "text/x-shellscript",
+                                   "application/x-shellscript",
+                                   "application/x-desktop",
+                                   "inode/directory",
+                                   "application/x-executable",
+                                   "application/octet-stream",
+                                   "application/x-pie-executable",
+                                   "application/x-sharedlib",
+                                   "application/java-archive",
+                                   "application/x-java-archive",
+                                   "application/x-dosexec",
+                                   "application/x-ms-dos-executable",
+                                   "application/x-msi",
+                                   "application/zip",
+                                   "text/x-tcl",
+                                   "text/x-perl",
+                                   "text/x-script.python",
+                                   "application/pdf",
+                                   "image/png"};
         QFile entry(home + "/data/applications/quomira-handler.desktop");
         QVERIFY(entry.open(QIODevice::WriteOnly));
         entry.write(("[Desktop Entry]\nType=Application\nName=Handler\nExec=" + handler +
                      " %f\nMimeType=" + types.join(';') + ";\n")
                         .toUtf8());
         entry.close();
+        QFile links(home + "/data/applications/quomira-links.desktop");
+        QVERIFY(links.open(QIODevice::WriteOnly));
+        links.write(("[Desktop Entry]\nType=Application\nName=Links\nExec=" + handler +
+                     " %u\nMimeType=x-scheme-handler/ed2k;\n")
+                        .toUtf8());
+        links.close();
         QFile list(home + "/config/mimeapps.list");
         QVERIFY(list.open(QIODevice::WriteOnly));
-        list.write("[Default Applications]\n");
+        list.write("[Default Applications]\nx-scheme-handler/ed2k=quomira-links.desktop\n");
         for (const QString& type : types)
             list.write((type + "=quomira-handler.desktop\n").toUtf8());
         list.close();
@@ -244,21 +405,88 @@ private slots:
         EnvGuard mate("MATE_DESKTOP_SESSION_ID", std::nullopt);
         EnvGuard lxqt("LXQT_SESSION_CONFIG", std::nullopt);
 
+        // Planted in the program's working folder too.
+        const QString work = dir_.filePath("real");
+        QVERIFY(QDir().mkpath(work));
+        QStringList planted;
+        const QStringList spellings = PlantSpellings(work, planted);
+        const QString oldCurrent = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(work));
+
         const QStringList before = Children();
         platform::DesktopOpener desktop;
-        for (const QString& text : EscapedExecutables())
+        for (const QString& text : EscapedExecutables() + spellings)
             desktop.OpenLink(text.toStdString());
-        QStringList expected;
+        QStringList expected = PlantDocuments(work);
+        for (const QString& document : expected)
+            QCOMPARE(desktop.OpenLink(document.toStdString()), platform::OpenResult::Opened);
         for (const auto& [text, opened] : PlainLocalTexts()) {
             QCOMPARE(desktop.OpenLink(text.toStdString()), platform::OpenResult::Opened);
             expected += opened;
         }
-        QTRY_COMPARE_WITH_TIMEOUT(Children(), before, 30000);
+        // An ed2k link reaches its handler through gio, where gio is
+        // installed: xdg-open's generic mode takes it for a missing file.
+        // So do the spellings beginning "ed2k:", as links, not as files.
+        const QString ed2k = QStringLiteral("ed2k://|file|a b.avi|1234|ABCDEF|/");
+        QCOMPARE(desktop.OpenLink(ed2k.toStdString()), platform::OpenResult::Opened);
+        if (!QStandardPaths::findExecutable(QStringLiteral("gio")).isEmpty())
+            expected += spellings.filter(QRegularExpression(QStringLiteral("^ed2k:"))) + QStringList{ed2k};
+        QVERIFY(QDir::setCurrent(oldCurrent));
+        QTRY_COMPARE_WITH_TIMEOUT(Children(), before, 60000);
         QStringList handled = QString::fromUtf8(Read(record)).split('\n', Qt::SkipEmptyParts);
         handled.sort();
         expected.sort();
         QCOMPARE(handled.join('\n'), expected.join('\n'));
         QCOMPARE(Read(browsed), QByteArray());
+    }
+
+    // What xdg-open's generic mode would take for a file, and what the
+    // program would resolve against its working folder, never reaches
+    // xdg-open as a file planted in the program's working folder or beside
+    // it: a text whose scheme holds a digit, a text that is neither an
+    // address nor an absolute path, and, by its path or file: address, a
+    // file that a handler runs although it has no execute bit. Documents,
+    // pictures, a folder, a text file and a web address still reach it, and
+    // an ed2k link reaches "gio open", which finds its registered handler.
+    void noSpellingReachesXdgOpenAsAPlantedFile()
+    {
+        const QString base = dir_.filePath("planted");
+        const QString work = base + "/work";
+        QVERIFY(QDir().mkpath(work));
+        QStringList planted;
+        const QStringList spellings = PlantSpellings(work, planted) + PlantSpellings(base, planted);
+        const QString notes = PlantBytes(work + "/notes.txt", "notatki\n");
+        QList<std::pair<QString, QString>> through = {
+            {"http://example.org/a", "address http://example.org/a"},
+            {"ed2k://|file|a b.avi|1234|ABCDEF|/", "gio ed2k://|file|a b.avi|1234|ABCDEF|/"},
+            {notes, "file " + notes},
+            {work, "file " + QFileInfo(work).canonicalFilePath()},
+            {"file://" + notes, "file " + notes},
+        };
+        for (const QString& document : PlantDocuments(work))
+            through.append({document, "file " + document});
+
+        const QString record = dir_.filePath("generic.txt");
+        EnvGuard path("PATH", GenericModeOpener("generic", record).toStdString());
+        const QString oldCurrent = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(work));
+        const QStringList before = Children();
+        platform::DesktopOpener desktop;
+        for (const QString& text : spellings) {
+            const platform::OpenResult result = desktop.OpenLink(text.toStdString());
+            if (!text.contains(':') || text.startsWith("file:"))  // no address
+                QVERIFY2(result == platform::OpenResult::Refused, qPrintable(text));
+        }
+        for (const auto& [text, recorded] : through)
+            QCOMPARE(desktop.OpenLink(text.toStdString()), platform::OpenResult::Opened);
+        QVERIFY(QDir::setCurrent(oldCurrent));
+        QTRY_COMPARE_WITH_TIMEOUT(Children(), before, 30000);
+
+        const QStringList records = QString::fromUtf8(Read(record)).split('\n', Qt::SkipEmptyParts);
+        for (const QString& file : planted)
+            QVERIFY2(!records.contains("file " + file), qPrintable(file));
+        for (const auto& [text, recorded] : through)
+            QVERIFY2(records.contains(recorded), qPrintable(text + " -> " + records.join(" | ")));
     }
 
     void opensNothingForAnEmptyText()
@@ -344,22 +572,41 @@ private slots:
     }
 
     // The links of a command past the watched ones go to one launcher when
-    // the command ends; when it cannot be started (here: xdg-open is no
-    // longer executable), the first of them answers with a failure, once.
-    void heldLinksAnswerWhenTheirLauncherCannotStart()
+    // the command ends. When it cannot be started (xdg-open is no longer an
+    // executable file), the first of them answers with a failure, once; when
+    // it cannot start them (xdg-open's interpreter is gone), each answers
+    // with a failure, once.
+    void heldLinksAnswerWhenTheyCannotStart_data()
     {
+        QTest::addColumn<QByteArray>("opener");  // what xdg-open becomes, "" for not executable
+        QTest::addColumn<bool>("eachHeld");
+        QTest::newRow("no launcher") << QByteArray() << false;
+        QTest::newRow("no exec") << ("#!" + dir_.filePath("nie-ma").toUtf8() + "\n") << true;
+    }
+    void heldLinksAnswerWhenTheyCannotStart()
+    {
+        QFETCH(QByteArray, opener);
+        QFETCH(bool, eachHeld);
         const QString bin = dir_.filePath("held");
         EnvGuard path("PATH", FakeOpener("held", QStringLiteral("exit 0")).toStdString());
-        platform::DesktopOpener opener;
+        platform::DesktopOpener desktop;
         std::vector<int> failures(platform::kWatchedLinksPerCommand + 2);
-        opener.BeginCommand();
+        desktop.BeginCommand();
         for (std::size_t i = 0; i < failures.size(); ++i)
-            QCOMPARE(opener.OpenLink("http://a.pl/" + std::to_string(i), [&failures, i] { ++failures[i]; }),
+            QCOMPARE(desktop.OpenLink("http://a.pl/" + std::to_string(i), [&failures, i] { ++failures[i]; }),
                      platform::OpenResult::Opened);
-        QVERIFY(QFile::setPermissions(bin + "/xdg-open", QFileDevice::ReadOwner | QFileDevice::WriteOwner));
-        opener.EndCommand();
+        QFile script(bin + "/xdg-open");
+        if (opener.isEmpty()) {
+            QVERIFY(script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        } else {
+            QVERIFY(script.open(QIODevice::WriteOnly));
+            script.write(opener);
+            script.close();
+        }
+        desktop.EndCommand();
         std::vector<int> expected(failures.size());
-        expected[platform::kWatchedLinksPerCommand] = 1;
+        std::fill(expected.begin() + platform::kWatchedLinksPerCommand,
+                  eachHeld ? expected.end() : expected.begin() + platform::kWatchedLinksPerCommand + 1, 1);
         QTRY_VERIFY(failures == expected);
         QTest::qWait(300);
         QVERIFY(failures == expected);
@@ -410,6 +657,14 @@ private slots:
         QFile opened(record);
         QVERIFY(opened.open(QIODevice::ReadOnly));
         QCOMPARE(opened.readAll(), QByteArray("1|http://www.example.org/a b"));
+
+        // Without gio an ed2k link goes to xdg-open too.
+        QVERIFY(QFile::remove(record));
+        {
+            EnvGuard path("PATH", bin.toStdString());
+            QCOMPARE(opener.OpenLink("ed2k://|file|a|1|A|/"), platform::OpenResult::Opened);
+        }
+        QTRY_COMPARE(Read(record), QByteArray("1|ed2k://|file|a|1|A|/"));
 
         EnvGuard path("PATH", dir_.filePath("empty").toStdString());
         QCOMPARE(opener.OpenLink("http://example.org"), platform::OpenResult::NotStarted);
