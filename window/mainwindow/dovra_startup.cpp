@@ -73,6 +73,14 @@ std::optional<int> Stored(int value)
     return value == kNotStored ? std::nullopt : std::optional<int>(value);
 }
 
+// The settings folder in the user's application-data folder; "" when the
+// platform gives none.
+std::string AppDataSettingsFolder()
+{
+    const std::string appData = GetAppDataDir();
+    return appData.empty() ? std::string() : appData + "/Quomira/";
+}
+
 // A folder read from the settings file, ending with "/" as every folder the
 // window holds does: "/home/u/arch" would put "archdovra.db" beside the
 // catalogue. An empty text (no folder) stays empty.
@@ -136,7 +144,16 @@ void TForm1::FormCreate()
 bool TForm1::TakeSingleInstance()
 {
     using Lock = platform::SingleInstanceLock;
-    if (instanceLock_.Acquire(platform::ExtractFileName(exePath_)) != Lock::Result::HeldElsewhere)
+    // Without a runtime folder of the user's alone, the lock goes to the
+    // settings folder, the user's own; without that either, there is none.
+    std::string folder = platform::RuntimeFolder();
+    if (folder.empty()) {
+        folder = AppDataSettingsFolder();
+        if (!folder.empty())
+            platform::CreatePrivateDirs(folder);
+    }
+    if (folder.empty() ||
+        instanceLock_.Acquire(platform::ExtractFileName(exePath_), folder) != Lock::Result::HeldElsewhere)
         return true;  // taken, or no lock to be had: start as the only copy
     boxes.MessageBox(this, QStringLiteral("Program Quomira jest już uruchomiony"), QStringLiteral("Informacja"),
                      platform::MbOk | platform::MbIconExclamation);
@@ -151,9 +168,9 @@ void TForm1::ResolveFolders()
     // folder could take first.
     RunTempSubfolder = "dovratemp_" + CurrentMinuteStamp() + "_" + platform::RandomCharacters(6) + "/";
     SettingsFolder = exeFolder;
-    const std::string appData = GetAppDataDir();
-    if (!appData.empty()) {
-        SettingsFolder = appData + "/Quomira/";
+    const std::string appDataFolder = AppDataSettingsFolder();
+    if (!appDataFolder.empty()) {
+        SettingsFolder = appDataFolder;
         // A new account may have no ~/.local/share yet: the folder is made
         // with its missing parents, each for the user alone.
         platform::CreatePrivateDirs(SettingsFolder);

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 
 #include <QAction>
 #include <QGuiApplication>
@@ -12,6 +13,8 @@
 #include <QSystemTrayIcon>
 #include <QtTest>
 
+#include "platform/Files.h"
+#include "platform/Process.h"
 #include "store/Db_funcs.h"
 #include "tests/window/WindowFixture.h"
 
@@ -344,6 +347,43 @@ private slots:
         second.reset();
         QCOMPARE(fx->ReadSettingsFile(), before);
         QCOMPARE(fx->Form().TerminateRequested(), false);
+    }
+
+    // Without a runtime folder of the user's alone, the lock is in the
+    // settings folder: a lock file that another user made and holds in the
+    // temp folder (or in a runtime folder everyone may write in) stops no
+    // start, and the lock still keeps a second copy out.
+    void lockIsInAFolderOfTheUsersOwn_data()
+    {
+        QTest::addColumn<bool>("shared");
+        QTest::newRow("XDG_RUNTIME_DIR not set") << false;
+        QTest::newRow("XDG_RUNTIME_DIR writable by all") << true;
+    }
+    void lockIsInAFolderOfTheUsersOwn()
+    {
+        QFETCH(bool, shared);
+        std::optional<std::string> runtime;
+        platform::SingleInstanceLock others[2];
+        QCOMPARE(others[0].Acquire("quomira", platform::SystemTempFolder() + "/"),
+                 platform::SingleInstanceLock::Result::Acquired);
+        if (shared) {
+            runtime = fx->Root() + "wspolny";
+            fs::create_directories(*runtime);
+            fs::permissions(*runtime, fs::perms::all | fs::perms::sticky_bit);
+            QCOMPARE(others[1].Acquire("quomira", *runtime + "/"), platform::SingleInstanceLock::Result::Acquired);
+        }
+        const EnvGuard env("XDG_RUNTIME_DIR", runtime);
+
+        TForm1& form = fx->Start();
+        QCOMPARE(form.TerminateRequested(), false);
+        QVERIFY(fs::exists(fx->SettingsFolder() + "quomira.lock"));
+
+        std::unique_ptr<TForm1> second = fx->CreateForm();
+        platform::RunGuarded(fx->boxes, [&] { second->FormCreate(); });
+        QVERIFY(second->TerminateRequested());
+        const auto asked = fx->boxes.TakeAsked();
+        QCOMPARE(asked.size(), size_t(1));
+        QCOMPARE(asked[0].text, QStringLiteral("Program Quomira jest już uruchomiony"));
     }
 
     void nextStartRunsOnceTheFirstHasEnded()
