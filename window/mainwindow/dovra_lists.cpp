@@ -36,6 +36,21 @@ int TForm1::LoadCategories(int selectId)
     return result;
 }
 
+void TForm1::ShowCatalogue(int selectId)
+{
+    DbFollowCatalogue(ArchiveFolder);
+    if (LoadCategories(selectId) == DbOk)
+        ListBox2Click();
+    else
+        ListBox1->Clear();
+}
+
+void TForm1::ShowNoCatalogue(int selectId)
+{
+    ListBox2->SyncLines({kUncategorisedLine, kAllCategoriesLine}, selectId);
+    ListBox1->Clear();
+}
+
 int TForm1::LoadLinks(int catId, int selectId)
 {
     Lines lines;

@@ -136,9 +136,58 @@ void TForm1::FormCreate()
     TrayIcon1->show();
     platform::ProcessMessages();
 
-    if (LoadCategories(startupChoices_.categoryToSelect) == DbOk)
-        ListBox2Click();
+    if (!FindCatalogue()) {
+        // Every command says that the file is missing; nothing is made.
+        DbFollowCatalogue(ArchiveFolder);
+        ShowNoCatalogue(startupChoices_.categoryToSelect);
+        return;
+    }
+    ShowCatalogue(startupChoices_.categoryToSelect);
     DbCheckVersion(ArchiveFolder);
+}
+
+// A "dovra.db" is made at start-up only in the default folder (the first
+// start) or once the user has agreed. A folder chosen in the options may be
+// on a disk or a share that is not mounted, its mount point left empty: an
+// empty catalogue made there would be taken for the user's.
+bool TForm1::FindCatalogue()
+{
+    for (;;) {
+        bool missing = false;
+        platform::IdentityOf(ArchiveFolder + "dovra.db", &missing);
+        if (!missing)
+            return true;  // whatever is there, the load says what is wrong with it
+        if (ArchiveFolder == SettingsFolder || emptyCatalogueAgreed_)
+            return DbInit(ArchiveFolder) == DbOk;
+        switch (AskAboutMissingCatalogue()) {
+        case platform::IdYes:
+            return DbInit(ArchiveFolder) == DbOk;
+        case platform::IdNo:
+        case platform::IdRetry:
+            continue;  // looked for again
+        default:
+            return false;
+        }
+    }
+}
+
+int TForm1::AskAboutMissingCatalogue()
+{
+    const QString folder = QString::fromStdString(ArchiveFolder);
+    if (!platform::DirectoryExists(ArchiveFolder))
+        return boxes.MessageBox(this,
+                                QStringLiteral("Nie znaleziono katalogu archiwum linków :\n") + folder +
+                                    QStringLiteral("\nJeśli jest on na dysku lub w udziale sieciowym, podłącz go i "
+                                                   "wybierz (Ponów).\nWybranie (Anuluj) spowoduje rozpoczęcie pracy "
+                                                   "bez bazy danych."),
+                                QStringLiteral("Ostrzeżenie"), platform::MbRetryCancel | platform::MbIconExclamation);
+    return boxes.MessageBox(
+        this,
+        QStringLiteral("W katalogu archiwum linków :\n") + folder +
+            QStringLiteral("\nnie ma pliku bazy danych.\nCzy utworzyć w nim nową pustą bazę danych ? (przycisk "
+                           "Tak)\nCzy sprawdzić katalog ponownie, np. po podłączeniu dysku ? (przycisk Nie)\n"
+                           "Wybranie (Anuluj) spowoduje rozpoczęcie pracy bez bazy danych."),
+        QStringLiteral("Zapytanie"), platform::MbYesNoCancel | platform::MbIconExclamation | platform::MbDefButton2);
 }
 
 bool TForm1::TakeSingleInstance()
