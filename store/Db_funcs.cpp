@@ -76,7 +76,7 @@ public:
     }
 };
 
-DbCommand::DbCommand() : outer_(DbCommandAccess::innermost)
+DbCommand::DbCommand(Nesting nesting) : outer_(DbCommandAccess::innermost), nesting_(nesting)
 {
     DbCommandAccess::innermost = this;
 }
@@ -92,7 +92,7 @@ DbCommand::~DbCommand()
         TellCatalogueHook(change, changeDir_);
     }
     DbCommandAccess::innermost = outer_;
-    if (outer_) {
+    if (outer_ && nesting_ == PartOfOuter) {
         outer_->said_ = outer_->said_ || said_;
         outer_->changeTold_ = outer_->changeTold_ || changeTold_;
     }

@@ -29,13 +29,23 @@ enum class DbCatalogueChange { Replaced, Missing };
 // it is open, the store shows at most one message, and once it has shown
 // one, the command's later calls neither wait for a lock nor say anything
 // (the reload after a failed write, a second read). Commands nest: a command
-// opened inside another (a dialog's button in the modal loop of the window's
-// command) starts as one of its own, so each press says its failure; when it
-// ends, a message it showed counts for the outer one too, which then goes on
-// without saying it again.
+// opened inside another starts as one of its own, so each says its own
+// failure. Whether a message it showed counts for the outer one too depends
+// on where it comes from (Nesting).
 class DbCommand {
 public:
-    DbCommand();
+    enum Nesting {
+        // A command of its own origin that only happens to run inside
+        // another (the clipboard monitor's tick in the modal loop of a file
+        // dialog, a tray command): what it said stays its own.
+        Apart,
+        // A step of the outer command (a button of the dialog that the outer
+        // command opened): once it has said a failure, the outer command goes
+        // on without saying it again.
+        PartOfOuter,
+    };
+
+    explicit DbCommand(Nesting nesting = Apart);
     ~DbCommand();
     DbCommand(const DbCommand&) = delete;
     DbCommand& operator=(const DbCommand&) = delete;
@@ -43,6 +53,7 @@ public:
 private:
     friend class DbCommandAccess;
     DbCommand* outer_;
+    Nesting nesting_;
     bool said_ = false;
     // What a call of this command found of the followed catalogue, told to
     // the catalogue hook when the command ends; whether the hook was told

@@ -941,6 +941,41 @@ TEST_F(FacadeTest, ALockReleasedWithinTheWaitLetsTheCallThrough)
     }
 }
 
+// A command of another origin that runs inside one (the monitor's tick in
+// the modal loop of the file dialog of "Dodaj linki z pliku") says its own
+// failure; the outer command has said nothing, so its calls still wait for
+// a lock, and go through when it is let go within the wait.
+TEST_F(FacadeTest, AFailureOfACommandApartIsNotTheOuterOnes)
+{
+    Seed(kSeed);
+    DbSetLockWait(static_cast<int>(kReleasedWithin.count()) * 10);
+    const DbCommand outer;
+    {
+        const WriteLock lock(db);
+        const DbCommand tick;
+        EXPECT_NE(DbInsertLinks(dir, {L(-1, 1, 5, "tick")}), DbOk);
+    }
+    EXPECT_EQ(messages.texts(), std::vector<std::string>{"database is locked"});
+    {
+        const WriteLock lock(db, kReleasedWithin);
+        EXPECT_EQ(DbInsertLinks(dir, {L(-1, 1, 6, "outer")}), DbOk);
+    }
+    EXPECT_EQ(messages.texts().size(), 1u);
+    EXPECT_EQ(Q("select LINK from LINKS where CAT_ID=1 order by POS"), (Rows{{"zeta"}, {"alfa"}, {"outer"}}));
+
+    // A step of the outer command (a button of its dialog) that said its
+    // failure: the outer one goes on without saying it again.
+    {
+        const WriteLock lock(db);
+        {
+            const DbCommand step(DbCommand::PartOfOuter);
+            EXPECT_NE(DbInsertLinks(dir, {L(-1, 1, 7, "step")}), DbOk);
+        }
+        EXPECT_NE(DbInsertLinks(dir, {L(-1, 1, 8, "after")}), DbOk);
+    }
+    EXPECT_EQ(messages.texts().size(), 2u);
+}
+
 namespace {
 
 // Follows the catalogue of dir with a hook that records what it is told,

@@ -66,6 +66,9 @@ public:
     const StartupChoices& StartupChoicesRead() const { return startupChoices_; }
 
     // ---- category and link lists
+    // A load that fails leaves the categories shown as they were when they
+    // are those of the catalogue shown; otherwise only the two rows of the
+    // program's own remain.
     int LoadCategories(int selectId);
     int LoadLinks(int catId, int selectId);
     void ListBox2Click();
@@ -262,7 +265,8 @@ public:
     // Runs handler as one command of the user (DbCommand: one store message
     // at most, one lock wait) inside the guard: an escaping exception is
     // shown in the application's error box. For connecting Qt signals to
-    // handlers.
+    // handlers. A handler that runs inside another command's modal loop (the
+    // monitor's tick, a tray command) is a command apart.
     template <class Handler>
     auto Guarded(Handler handler)
     {
@@ -450,6 +454,7 @@ private:
     QStandardItemModel* headerModel_ = nullptr;
     bool terminateRequested_ = false;
     bool emptyCatalogueAgreed_ = false;  // "Nie" to the legacy conversion: work in an empty catalogue
+    bool categoriesShown_ = false;       // ListBox2 holds the categories of the catalogue followed
     DbCatalogueHook previousCatalogueHook_;
     StartupChoices startupChoices_;
     bool applyingPasek_ = false;   // FormResize sets section 0; not the user's drag

@@ -168,13 +168,15 @@ private slots:
         QCOMPARE(form.Busy, false);
     }
 
-    // Nothing is created in the empty folder; the window says so once.
+    // Nothing is created in the empty folder; the window says so once and
+    // keeps the rows it showed.
     void aMissingCatalogueIsNotCreated_data() { StepRows(); }
     void aMissingCatalogueIsNotCreated()
     {
         QFETCH(int, step);
         TForm1& form = fx->Start();
         writecommands::Choose(form);
+        const std::vector<std::string> categories = ListLines(*form.ListBox2);
 
         Steps()[std::size_t(step)].second(form, fx->boxes, [this] { RemoveCatalogueFolder(); });
 
@@ -183,6 +185,7 @@ private slots:
                          QString::fromStdString(DbPath()) +
                          QString::fromUtf8("\nPolecenie nie zostało wykonane. Jeśli katalog archiwum jest na dysku "
                                            "lub w udziale sieciowym, sprawdź, czy jest on podłączony."));
+        QCOMPARE(ListLines(*form.ListBox2), categories);
         QCOMPARE(form.Busy, false);
     }
 };

@@ -149,10 +149,14 @@ private slots:
         TForm1& started = Start();
         writecommands::Choose(started);
         const WindowFixture::Rows before = Stored();
+        const std::vector<std::string> categories = ListLines(*started.ListBox2);
 
         ExpectOneWaitAndOneMessage([&] { Commands()[std::size_t(command)].second(started, *boxes); });
 
         QCOMPARE(Stored(), before);
+        // A reload that failed in silence leaves the categories shown as
+        // they are stored, never the two rows of an empty catalogue.
+        QCOMPARE(ListLines(*started.ListBox2), categories);
         QCOMPARE(started.Busy, false);
     }
 
