@@ -57,6 +57,7 @@ double TimeUntilShown(const std::function<void()>& command, const QString& answe
 
 int BuildCatalogue(const std::string& folder)
 {
+    DbInit(folder);
     DbAddCategories(folder, {CategoryLine(-1, 1, "Wiele", "")});
     const int catId = CategoryIds(folder)[0];
     Lines links;

@@ -67,6 +67,7 @@ void FilterByDeleting(std::vector<std::string>& lines)
 
 int NewCategory(const std::string& folder, int round)
 {
+    DbInit(folder);
     DbAddCategories(folder, {CategoryLine(-1, round + 1, "Import " + std::to_string(round), "")});
     const std::vector<int> ids = CategoryIds(folder);
     return *std::max_element(ids.begin(), ids.end());

@@ -60,6 +60,7 @@ struct Catalogue {
 
 Catalogue BuildCatalogue(const std::string& folder)
 {
+    DbInit(folder);
     DbAddCategories(folder, {CategoryLine(-1, 1, "Powtórki", ""), CategoryLine(-1, 2, "Bez powtórek", "")});
     const std::vector<int> ids = CategoryIds(folder);
     Catalogue catalogue{folder, ids[0], ids[1]};

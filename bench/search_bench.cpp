@@ -42,6 +42,7 @@ void BuildCatalogue(const std::string& folder)
     Lines categories;
     for (int c = 1; c <= kCategories; ++c)
         categories.push_back(CategoryLine(-1, c, "Kategoria " + std::to_string(c), ""));
+    DbInit(folder);
     DbAddCategories(folder, categories);
     for (const int catId : CategoryIds(folder)) {
         Lines links;

@@ -63,6 +63,7 @@ void Fill(const std::string& dir)
     std::vector<std::string> categories;
     for (int c = 1; c <= 50; ++c)
         categories.push_back(CategoryLine(-1, c, "Kategoria " + std::to_string(c), ""));
+    DbInit(dir);
     DbAddCategories(dir, categories);
     for (int c = 1; c <= 50; ++c)
         DbInsertLinks(dir, MakeLinkLines(2000, c));
@@ -107,6 +108,7 @@ void ClassLevel(const std::string& dir)
 void FacadeLevel(const std::string& dir)
 {
     const std::string addDir = FreshFolder("quomira-bench-add");
+    DbInit(addDir);
     const std::vector<std::string> toAdd = MakeLinkLines(10000, 0);
     Report("DbAddLinks of 10,000 lines", Seconds([&] { DbAddLinks(addDir, toAdd, 1); }), 0.4);
     std::vector<std::string> lines;

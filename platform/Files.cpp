@@ -1,9 +1,13 @@
 #include "platform/Files.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 
@@ -60,6 +64,24 @@ bool SameFile(const std::string& a, const std::string& b)
         return false;
     const fs::path second = fs::weakly_canonical(fs::absolute(b, ec), ec);
     return !ec && first == second;
+}
+
+std::optional<FileIdentity> IdentityOf(const std::string& path, bool* missing)
+{
+    struct statx status {};
+    const bool found = ::statx(AT_FDCWD, path.c_str(), 0, STATX_INO | STATX_BTIME, &status) == 0;
+    if (missing)
+        *missing = !found && (errno == ENOENT || errno == ENOTDIR);
+    if (!found)
+        return std::nullopt;
+    FileIdentity identity;
+    identity.device = (static_cast<unsigned long long>(status.stx_dev_major) << 32) | status.stx_dev_minor;
+    identity.inode = status.stx_ino;
+    if (status.stx_mask & STATX_BTIME) {
+        identity.bornSeconds = status.stx_btime.tv_sec;
+        identity.bornNanoseconds = status.stx_btime.tv_nsec;
+    }
+    return identity;
 }
 
 bool RemoveFolder(const std::string& path)

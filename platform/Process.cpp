@@ -498,10 +498,13 @@ bool MoveFileReplace(const std::string& from, const std::string& to)
 std::string RuntimeFolder()
 {
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (runtime && *runtime && DirectoryExists(runtime))
-        return std::string(runtime) + "/";
-    const std::string temp = SystemTempFolder();
-    return temp.empty() ? std::string() : temp + "/";
+    struct stat status {};
+    if (!runtime || !*runtime || ::stat(runtime, &status) != 0 || !S_ISDIR(status.st_mode))
+        return "";
+    // Another user who may make files in it could take our names first.
+    if (status.st_uid != ::geteuid() || (status.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+        return "";
+    return std::string(runtime) + "/";
 }
 
 SingleInstanceLock::~SingleInstanceLock()

@@ -83,8 +83,9 @@ enum class ChildState { Running, Succeeded, Failed };
 // exit status other than 0 or an end by a signal.
 ChildState ReapChild(int pid);
 
-// $XDG_RUNTIME_DIR when it is an existing folder, else the temp folder;
-// ending with "/", or "" when neither exists.
+// $XDG_RUNTIME_DIR, ending with "/", when it is a folder of this user's in
+// which no one else may make files; "" otherwise. Never the temp folder,
+// where another user could make and hold a lock file of our name first.
 std::string RuntimeFolder();
 
 // The lock that keeps a second copy of the program from running. It is an

@@ -1,5 +1,7 @@
 #include "store/Db_funcs.h"
 
+#include "platform/Files.h"
+
 namespace {
 
 // Set while a facade call runs. The record buffers are shared and a long
@@ -12,6 +14,30 @@ unsigned long long changingCalls = 0;
 
 // The lock wait of every connection.
 int lockWait = SQLiteClass::kDefaultLockWaitMs;
+
+// The catalogue the window shows (DbFollowCatalogue): its folder ("" for
+// none) and, once a call has opened it, which file it is.
+struct Followed {
+    std::string dir;
+    std::optional<platform::FileIdentity> file;
+} followed;
+
+DbCatalogueHook catalogueHook;
+
+// A change of the followed catalogue found outside any command, told when
+// its call ends.
+std::optional<DbCatalogueChange> changeOutsideCommands;
+
+void TellCatalogueHook(DbCatalogueChange change, const std::string& dir) noexcept
+{
+    if (!catalogueHook)
+        return;
+    try {
+        catalogueHook(change, dir);
+    } catch (...) {
+        // The hook shows its own failures; none may leave a destructor.
+    }
+}
 
 }  // namespace
 
@@ -33,18 +59,56 @@ public:
         if (innermost && db.Said())
             innermost->said_ = true;
     }
+    // A call found the followed catalogue replaced or gone. The hook says
+    // so: for the command, that is its one message.
+    static void Found(DbCatalogueChange change)
+    {
+        if (!innermost) {
+            if (!changeOutsideCommands)
+                changeOutsideCommands = change;
+            return;
+        }
+        innermost->said_ = true;
+        if (!innermost->change_ && !innermost->changeTold_) {
+            innermost->change_ = change;
+            innermost->changeDir_ = followed.dir;
+        }
+    }
 };
 
-DbCommand::DbCommand() : outer_(DbCommandAccess::innermost)
+DbCommand::DbCommand(Nesting nesting) : outer_(DbCommandAccess::innermost), nesting_(nesting)
 {
     DbCommandAccess::innermost = this;
 }
 
 DbCommand::~DbCommand()
 {
+    // Told while this command is still the innermost: what the hook asks of
+    // the store belongs to it, quiet once it has said something.
+    if (change_) {
+        const DbCatalogueChange change = *change_;
+        change_.reset();
+        changeTold_ = true;
+        TellCatalogueHook(change, changeDir_);
+    }
     DbCommandAccess::innermost = outer_;
-    if (outer_ && said_)
-        outer_->said_ = true;
+    if (outer_ && nesting_ == PartOfOuter) {
+        outer_->said_ = outer_->said_ || said_;
+        outer_->changeTold_ = outer_->changeTold_ || changeTold_;
+    }
+}
+
+void DbFollowCatalogue(const std::string& dir)
+{
+    followed.dir = dir;
+    followed.file.reset();
+}
+
+DbCatalogueHook DbSetCatalogueHook(DbCatalogueHook hook)
+{
+    DbCatalogueHook previous = std::move(catalogueHook);
+    catalogueHook = std::move(hook);
+    return previous;
 }
 
 void DbSetLockWait(int milliseconds)
@@ -69,7 +133,17 @@ public:
         if (access == Access::MayChange)
             ++changingCalls;
     }
-    ~RunningCall() { storeCallRunning = false; }
+    // Outside any command, a change of the followed catalogue is told once
+    // the call is over.
+    ~RunningCall()
+    {
+        storeCallRunning = false;
+        if (changeOutsideCommands) {
+            const DbCatalogueChange change = *changeOutsideCommands;
+            changeOutsideCommands.reset();
+            TellCatalogueHook(change, followed.dir);
+        }
+    }
     RunningCall(const RunningCall&) = delete;
     RunningCall& operator=(const RunningCall&) = delete;
 };
@@ -79,7 +153,7 @@ public:
 // lock wait are those of the running command.
 class Connection {
 public:
-    explicit Connection(const std::string& dir) : db(dir + "dovra.db") { DbCommandAccess::Prepare(db); }
+    explicit Connection(const std::string& dir) : db(dir + "dovra.db"), dir_(dir) { DbCommandAccess::Prepare(db); }
     ~Connection()
     {
         if (db.IsOpen())
@@ -89,7 +163,42 @@ public:
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 
+    // Opens the catalogue file; false when the call ends with DbOpenFailed.
+    // In the followed folder it is the file the window's rows come from, or
+    // nothing is read or written (DbFollowCatalogue).
+    bool Open(SQLiteClass::OpenMode mode = SQLiteClass::OpenMode::Existing)
+    {
+        const bool isFollowed = !followed.dir.empty() && dir_ == followed.dir;
+        if (isFollowed && mode == SQLiteClass::OpenMode::Existing) {
+            bool missing = false;
+            platform::IdentityOf(db.fileName, &missing);
+            if (missing) {
+                DbCommandAccess::Found(DbCatalogueChange::Missing);
+                return false;
+            }
+        }
+        if (db.Open(mode) != 0)
+            return false;
+        if (!isFollowed)
+            return true;
+        // Looked at once open: a file put in its place before the open is
+        // the one SQLite opened, and is told from the followed one.
+        const std::optional<platform::FileIdentity> file = platform::IdentityOf(db.fileName);
+        if (!followed.file) {
+            followed.file = file;
+            return true;
+        }
+        if (file == followed.file)
+            return true;
+        db.Close();
+        DbCommandAccess::Found(DbCatalogueChange::Replaced);
+        return false;
+    }
+
     SQLiteClass db;
+
+private:
+    std::string dir_;
 };
 
 // The common course of a call: open, empty the buffers, the operation's own
@@ -103,7 +212,7 @@ int Run(const std::string& dir, Steps steps, Access access = Access::MayChange)
     RunningCall running(access);
     Connection connection(dir);
     SQLiteClass& db = connection.db;
-    if (db.Open() != 0)
+    if (!connection.Open())
         return DbOpenFailed;
     db.ClearBuffers();
     const int result = steps(db);
@@ -146,7 +255,7 @@ int DbInit(const std::string& dir)
         return DbOpenFailed;
     RunningCall running;
     Connection connection(dir);
-    return connection.db.Open() == 0 ? DbOk : DbOpenFailed;
+    return connection.Open(SQLiteClass::OpenMode::CreateWhenMissing) ? DbOk : DbOpenFailed;
 }
 
 int DbCheckVersion(const std::string& dir)
@@ -184,12 +293,12 @@ int DbImportLegacyFolder(const std::string& dir, const std::string& tempFolder, 
     Connection connection(dir);
     SQLiteClass& db = connection.db;
     // The first open only makes sure the catalogue file and its tables exist.
-    if (db.Open() != 0)
+    if (!connection.Open(SQLiteClass::OpenMode::CreateWhenMissing))
         return DbOpenFailed;
     db.Close();
     db.ClearBuffers();
     db.ImportLegacyFolder(tempFolder, runTempSubfolder);
-    if (db.Open() != 0)
+    if (!connection.Open())
         return DbReopenFailed;
     if (db.InsertAll() != 0)
         return DbWriteFailed;

@@ -230,9 +230,10 @@ SQLiteClass::~SQLiteClass() = default;
 
 // A catalogue that cannot be opened is never silent: SQLite's message names
 // the cause, the path says which file (the archive folder may be wrong).
-int SQLiteClass::Open()
+int SQLiteClass::Open(OpenMode mode)
 {
-    if (sqlite3_open(fileName.c_str(), &db) != SQLITE_OK) {
+    const int flags = SQLITE_OPEN_READWRITE | (mode == OpenMode::CreateWhenMissing ? SQLITE_OPEN_CREATE : 0);
+    if (sqlite3_open_v2(fileName.c_str(), &db, flags, nullptr) != SQLITE_OK) {
         ShowOpenError(db ? sqlite3_errmsg(db) : "out of memory");
         sqlite3_close(db);
         db = nullptr;

@@ -52,7 +52,10 @@ public:
 
     // Connection and schema. Open: 0 open with the tables made, 1 failed (closed).
     // A connection waits lockWaitMs for a lock held by another program.
-    int Open();
+    // Existing opens only a file that is there: a missing one fails, as
+    // does a missing folder, and nothing is created.
+    enum class OpenMode { CreateWhenMissing, Existing };
+    int Open(OpenMode mode = OpenMode::CreateWhenMissing);
     int Close();
     bool IsOpen() const { return db != nullptr; }
     int Exec(const char* sql);

@@ -42,7 +42,7 @@ int main(int argc, char* argv[])
     const std::string folder = argv[1];
     std::filesystem::create_directories(folder);
     const std::string name = platform::Utf8ToCp1250(argv[2]);
-    if (DbAddCategories(folder, {CategoryLine(-1, 1, name, name)}) != DbOk)
+    if (DbInit(folder) != DbOk || DbAddCategories(folder, {CategoryLine(-1, 1, name, name)}) != DbOk)
         return 1;
     Lines categories;
     if (DbGetCategories(folder, categories) != DbOk || categories.empty())

@@ -369,20 +369,30 @@ TEST_F(ProcessTest, NoLockFolderMeansNoLock)
     EXPECT_FALSE(lock.Held());
 }
 
-TEST_F(ProcessTest, RuntimeFolderFallsBackToTheTempFolder)
+// The runtime folder is $XDG_RUNTIME_DIR only when it is a folder of this
+// user's in which no one else may make files; never the temp folder, where
+// another user could make and hold the lock file first.
+TEST_F(ProcessTest, RuntimeFolderIsTheUsersAlone)
 {
     const char* saved = std::getenv("XDG_RUNTIME_DIR");
     const std::string savedValue = saved ? saved : "";
-    ::setenv("XDG_RUNTIME_DIR", dir.substr(0, dir.size() - 1).c_str(), 1);
+    const std::string own = dir.substr(0, dir.size() - 1);
+    fs::permissions(own, fs::perms::owner_all);
+    ::setenv("XDG_RUNTIME_DIR", own.c_str(), 1);
     EXPECT_EQ(platform::RuntimeFolder(), dir);
     ::setenv("XDG_RUNTIME_DIR", (dir + "nie").c_str(), 1);
-    const std::string fallback = platform::RuntimeFolder();
-    EXPECT_NE(fallback, dir + "nie/");
-    EXPECT_FALSE(fallback.empty());
+    EXPECT_EQ(platform::RuntimeFolder(), "");
+    const std::string shared = dir + "wspolny";
+    fs::create_directories(shared);
+    fs::permissions(shared, fs::perms::all | fs::perms::sticky_bit);
+    ::setenv("XDG_RUNTIME_DIR", shared.c_str(), 1);
+    EXPECT_EQ(platform::RuntimeFolder(), "");
+    ::unsetenv("XDG_RUNTIME_DIR");
+    EXPECT_EQ(platform::RuntimeFolder(), "");
+    SingleInstanceLock lock;
+    EXPECT_EQ(lock.Acquire("quomira"), Result::Unavailable);
     if (saved)
         ::setenv("XDG_RUNTIME_DIR", savedValue.c_str(), 1);
-    else
-        ::unsetenv("XDG_RUNTIME_DIR");
 }
 
 // A started program runs in a session of its own in the root folder with

@@ -57,26 +57,6 @@ constexpr std::chrono::milliseconds kReleasedWithin{100};
 
 }  // namespace
 
-TEST_F(FacadeTest, AnyCallCreatesAMissingCatalogue)
-{
-    Lines out;
-    EXPECT_EQ(DbGetCategories(dir, out), DbOk);
-    EXPECT_TRUE(out.empty());
-    EXPECT_EQ(Q("select name from sqlite_master order by name"), (Rows{{"CATEGS"}, {"DB_VER"}, {"LINKS"}}));
-    ExpectClosed();
-
-    TempFolder other;
-    EXPECT_EQ(DbInit(other.path()), DbOk);
-    EXPECT_EQ(Sql(other.path() + "dovra.db", "select count(*) from sqlite_master"), (Rows{{"3"}}));
-    EXPECT_EQ(OpenHandles(other.path() + "dovra.db"), 0);
-
-    // Folder names are native bytes, whatever they hold.
-    const std::string odd = other.path() + "Katalog łódź 'x' & y/";
-    MakeFiles(odd, {});
-    EXPECT_EQ(DbAddCategories(odd, {C(-1, 0, "A")}), DbOk);
-    EXPECT_EQ(Sql(odd + "dovra.db", "select NAME from CATEGS"), (Rows{{"A"}}));
-}
-
 TEST_F(FacadeTest, CheckVersionRewritesOnlyAZeroVersion)
 {
     struct Case {
@@ -264,6 +244,7 @@ TEST_F(FacadeTest, SearchLinesCarryTheCategoryOfStoredCategories)
 // formats comes back unchanged through every path.
 TEST_F(FacadeTest, TaggedTextsRoundTripThroughTheStore)
 {
+    ASSERT_EQ(DbInit(dir), DbOk);
     const std::vector<std::string> values = {
         "<i>",  "</i>", "<c>",  "</c>",  "<p>",  "</p>",          "<l>",
         "</l>", "<d>",  "</d>", "<n>",   "</n>", "<j>",           "</j>",
@@ -337,6 +318,7 @@ TEST_F(FacadeTest, TaggedTextsRoundTripThroughTheStore)
 
 TEST_F(FacadeTest, Windows1250TextIsStoredUnconverted)
 {
+    ASSERT_EQ(DbInit(dir), DbOk);
     const std::string lodz = Cp1250("łódź");
     ASSERT_EQ(lodz, "\xB3\xF3\x64\x9F");
     ASSERT_EQ(DbAddCategories(dir, {C(-1, 0, Cp1250("Zażółć gęślą jaźń"), Cp1250("Ósme"))}), DbOk);
@@ -354,6 +336,7 @@ TEST_F(FacadeTest, Windows1250TextIsStoredUnconverted)
 
 TEST_F(FacadeTest, LongTextsKeepEveryField)
 {
+    ASSERT_EQ(DbInit(dir), DbOk);
     const std::string link(70000, 'l');
     const std::string descr(40000, 'd');
     const std::string name(66000, 'n');
@@ -459,6 +442,43 @@ TEST_F(FacadeTest, AnUnreachableFolderFailsToOpenWithItsPath)
     }
     EXPECT_EQ(out, Lines{"kept"});
     EXPECT_FALSE(PathExists(dir + "nie"));
+}
+
+// A folder without "dovra.db" (a disk not mounted, only its mount point
+// left): only DbInit and the conversion make one; every other call says it
+// cannot open the file, with its path, and leaves the folder as it was.
+TEST_F(FacadeTest, OnlyInitAndTheConversionCreateAMissingCatalogue)
+{
+    const std::string temp = dir + "temp/";
+    MakeFiles(temp + "run/", {{"kategorie", "<n>A</n>\n"}});
+    Lines out = {"kept"};
+    std::ostringstream stream;
+    for (const auto& call : EveryCall(dir, out, stream, temp)) {
+        const std::string name = call.name;
+        if (name == "DbInit" || name == "DbImportLegacyFolder")
+            continue;
+        SCOPED_TRACE(name);
+        messages.clear();
+        EXPECT_EQ(call.run(), DbOpenFailed);
+        EXPECT_EQ(messages.texts(), std::vector<std::string>{"unable to open database file\n" + db});
+        EXPECT_FALSE(PathExists(db));
+    }
+    EXPECT_EQ(out, Lines{"kept"});
+    EXPECT_EQ(stream.str(), "");
+
+    EXPECT_EQ(DbInit(dir), DbOk);
+    EXPECT_EQ(Q("select name from sqlite_master order by name"), (Rows{{"CATEGS"}, {"DB_VER"}, {"LINKS"}}));
+    ExpectClosed();
+    TempFolder other;
+    EXPECT_EQ(DbImportLegacyFolder(other.path(), temp, "run/"), DbOk);
+    EXPECT_EQ(Sql(other.path() + "dovra.db", "select NAME from CATEGS"), (Rows{{"A"}}));
+
+    // Folder names are native bytes, whatever they hold.
+    const std::string odd = other.path() + "Katalog łódź 'x' & y/";
+    MakeFiles(odd, {});
+    EXPECT_EQ(DbInit(odd), DbOk);
+    EXPECT_EQ(DbAddCategories(odd, {C(-1, 0, "A")}), DbOk);
+    EXPECT_EQ(Sql(odd + "dovra.db", "select NAME from CATEGS"), (Rows{{"A"}}));
 }
 
 // A table replaced by a view lacking a column: the open succeeds, the read fails.
@@ -919,6 +939,126 @@ TEST_F(FacadeTest, ALockReleasedWithinTheWaitLetsTheCallThrough)
         EXPECT_EQ(Q(c.check), c.rows);
         ExpectClosed();
     }
+}
+
+// A command of another origin that runs inside one (the monitor's tick in
+// the modal loop of the file dialog of "Dodaj linki z pliku") says its own
+// failure; the outer command has said nothing, so its calls still wait for
+// a lock, and go through when it is let go within the wait.
+TEST_F(FacadeTest, AFailureOfACommandApartIsNotTheOuterOnes)
+{
+    Seed(kSeed);
+    DbSetLockWait(static_cast<int>(kReleasedWithin.count()) * 10);
+    const DbCommand outer;
+    {
+        const WriteLock lock(db);
+        const DbCommand tick;
+        EXPECT_NE(DbInsertLinks(dir, {L(-1, 1, 5, "tick")}), DbOk);
+    }
+    EXPECT_EQ(messages.texts(), std::vector<std::string>{"database is locked"});
+    {
+        const WriteLock lock(db, kReleasedWithin);
+        EXPECT_EQ(DbInsertLinks(dir, {L(-1, 1, 6, "outer")}), DbOk);
+    }
+    EXPECT_EQ(messages.texts().size(), 1u);
+    EXPECT_EQ(Q("select LINK from LINKS where CAT_ID=1 order by POS"), (Rows{{"zeta"}, {"alfa"}, {"outer"}}));
+
+    // A step of the outer command (a button of its dialog) that said its
+    // failure: the outer one goes on without saying it again.
+    {
+        const WriteLock lock(db);
+        {
+            const DbCommand step(DbCommand::PartOfOuter);
+            EXPECT_NE(DbInsertLinks(dir, {L(-1, 1, 7, "step")}), DbOk);
+        }
+        EXPECT_NE(DbInsertLinks(dir, {L(-1, 1, 8, "after")}), DbOk);
+    }
+    EXPECT_EQ(messages.texts().size(), 2u);
+}
+
+namespace {
+
+// Follows the catalogue of dir with a hook that records what it is told,
+// for as long as it lives.
+class Following {
+public:
+    explicit Following(const std::string& dir)
+        : previous_(DbSetCatalogueHook(
+              [this](DbCatalogueChange change, const std::string& folder) { told.emplace_back(change, folder); }))
+    {
+        DbFollowCatalogue(dir);
+    }
+    ~Following()
+    {
+        DbFollowCatalogue("");
+        DbSetCatalogueHook(previous_);
+    }
+    Following(const Following&) = delete;
+    Following& operator=(const Following&) = delete;
+
+    std::vector<std::pair<DbCatalogueChange, std::string>> told;
+
+private:
+    DbCatalogueHook previous_;
+};
+
+}  // namespace
+
+// The catalogue the window shows, once a call has read it: another file put
+// in its place (a rename over it) is neither read nor written, and where it
+// went missing nothing is made. SQLite says nothing; the hook is told once,
+// when the command ends (at the end of a call made outside any command).
+TEST_F(FacadeTest, AFollowedCatalogueReplacedOrGoneIsLeftAsItIs)
+{
+    Seed(kSeed);
+    Following following(dir);
+    Lines out;
+    ASSERT_EQ(DbGetCategories(dir, out), DbOk);
+    const std::string copy = dir + "kopia.db";
+    WriteFile(copy, ReadFile(db));
+    ExecSql(copy, "update LINKS set LINK = LINK || '2'");
+    ASSERT_EQ(std::rename(copy.c_str(), db.c_str()), 0);
+    const Rows replaced = Dump(db);
+    const std::pair replacedHere{DbCatalogueChange::Replaced, dir};
+    {
+        const DbCommand command;
+        EXPECT_EQ(DbDeleteLinks(dir, {L(1, 1, 0, "zeta")}), DbOpenFailed);
+        EXPECT_EQ(DbGetCategories(dir, out), DbOpenFailed);
+        EXPECT_TRUE(following.told.empty());
+    }
+    EXPECT_EQ(following.told, (std::vector{replacedHere}));
+    EXPECT_EQ(DbUpdateLinks(dir, {L(2, 1, 1, "alfa")}), DbOpenFailed);
+    EXPECT_EQ(following.told, (std::vector{replacedHere, replacedHere}));
+    EXPECT_EQ(Dump(db), replaced);
+    EXPECT_TRUE(messages.texts().empty());
+    ExpectClosed();
+
+    // Followed again, the file now there is the one written.
+    DbFollowCatalogue(dir);
+    EXPECT_EQ(DbDeleteLinks(dir, {L(1, 1, 0, "zeta2")}), DbOk);
+    EXPECT_EQ(Q("select ID from LINKS order by ID"), (Rows{{"2"}, {"3"}, {"4"}}));
+
+    // Gone (the disk went away): nothing made there; the same file back
+    // (mounted again) is taken again.
+    const std::string aside = dir + "aside.db";
+    ASSERT_EQ(std::rename(db.c_str(), aside.c_str()), 0);
+    following.told.clear();
+    {
+        const DbCommand command;
+        EXPECT_EQ(DbInsertLinks(dir, {L(-1, 1, 5, "new")}), DbOpenFailed);
+        EXPECT_EQ(DbGetLinks(dir, out, 1), DbOpenFailed);
+    }
+    EXPECT_EQ(following.told, (std::vector{std::pair{DbCatalogueChange::Missing, dir}}));
+    EXPECT_FALSE(PathExists(db));
+    EXPECT_TRUE(messages.texts().empty());
+    ASSERT_EQ(std::rename(aside.c_str(), db.c_str()), 0);
+    EXPECT_EQ(DbInsertLinks(dir, {L(-1, 1, 5, "new")}), DbOk);
+    EXPECT_EQ(following.told.size(), 1u);
+
+    // Another folder is not followed.
+    TempFolder other;
+    EXPECT_EQ(DbInit(other.path()), DbOk);
+    EXPECT_EQ(following.told.size(), 1u);
 }
 
 // A catalogue that may be read but not written: every read works, every

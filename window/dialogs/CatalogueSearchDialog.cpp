@@ -107,6 +107,12 @@ TForm9::TForm9(TForm1& form) : GuardedDialog(&form, form.boxes), form_(form)
     if (const QScreen* screen = form.screen() ? form.screen() : QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
     FormCreate();
+    // The hits listed are of a catalogue file that another program replaced:
+    // the same search again, in the file now shown.
+    connect(&form_, &TForm1::CatalogueShownAgain, this, [this] {
+        if (searchedFlags_ >= 0)
+            Search(searchedFlags_);
+    });
 }
 
 void TForm9::CreateComponents()
@@ -258,15 +264,20 @@ void TForm9::BitBtn3Click()
         flags |= SearchFlagLinks;
     if (CheckBox2->isChecked())
         flags |= SearchFlagDescriptions;
-
-    Lines found;
-    DbSearchLinks(ArchiveFolder, QueryText, found, flags, -1);
-    ListBox1->SetLines(std::move(found));
+    Search(flags);
 
     form_.SearchText = typed;
     form_.SearchInLinks = CheckBox1->isChecked();
     form_.SearchInDescriptions = CheckBox2->isChecked();
     form_.SearchCaseSensitive = CheckBox3->isChecked();
+}
+
+void TForm9::Search(int flags)
+{
+    Lines found;
+    DbSearchLinks(ArchiveFolder, QueryText, found, flags, -1);
+    ListBox1->SetLines(std::move(found));
+    searchedFlags_ = flags;
     BitBtn1->setEnabled(ListBox1->Count() > 0);
 }
 

@@ -76,6 +76,9 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // Lists the hits of QueryText in the catalogue (flags as DbSearchLinks
+    // takes them), and remembers the search.
+    void Search(int flags);
     void CreateComponents();
     void CreateResultPanel();
     void CreateMenu();
@@ -85,4 +88,5 @@ private:
 
     TForm1& form_;
     QStandardItemModel* headerModel_ = nullptr;
+    int searchedFlags_ = -1;  // of the hits listed; -1 before the first search
 };

@@ -192,8 +192,7 @@ void TForm3::OpenCatalogue(const std::string& newFolder, const std::string& oldF
     }
     catalogue.Keep();
     form1_.ArchiveFolder = newFolder;
-    if (form1_.LoadCategories(0) == DbOk)
-        form1_.ListBox2Click();
+    form1_.ShowCatalogue(0);
 }
 
 void TForm3::MoveCatalogue(const std::string& newFolder)
@@ -217,7 +216,9 @@ void TForm3::MoveCatalogue(const std::string& newFolder)
     }
     form1_.ArchiveFolder = newFolder;
     platform::DeleteFile(current);
-    // The lists already show the moved catalogue: nothing is reloaded.
+    // The lists already show the moved catalogue: nothing is reloaded. Its
+    // copy is the file they show from now on.
+    DbFollowCatalogue(newFolder);
 }
 
 void TForm3::StoreArchiveFolder(const std::string& folder)

@@ -29,11 +29,11 @@ protected:
     GuardedDialog(QWidget* owner, platform::Boxes& boxes, Qt::WindowFlags flags = {});
 
     // Runs a handler inside the guard, as one command of the user for the
-    // store (DbCommand), also inside the modal loop of the window's command.
+    // store (DbCommand), a step of the command that opened the dialog.
     template <class Handler>
     void Guarded(Handler&& handler)
     {
-        const DbCommand command;
+        const DbCommand command(DbCommand::PartOfOuter);
         platform::BusyGuard busy(handling_);
         platform::RunGuarded(boxes_, std::forward<Handler>(handler));
     }

@@ -11,6 +11,7 @@ KeptLinks::Stamp KeptLinks::StampOf(const std::string& folder)
     stamp.folder = folder;
     stamp.changingCalls = DbChangingCalls();
     const std::filesystem::path file = folder + "dovra.db";
+    stamp.file = platform::IdentityOf(file.string());
     std::error_code ec;
     stamp.size = std::filesystem::file_size(file, ec);
     if (ec)

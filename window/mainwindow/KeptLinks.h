@@ -3,14 +3,18 @@
 // changed: reading and sorting a catalogue of a million links takes longer
 // than the switch may. The lines still hold when the catalogue folder is the
 // same, the store has run no call that could change records since they were
-// read, the catalogue file has kept its size and time, and the list had not
+// read, the catalogue file is the same file (platform::FileIdentity: not
+// one put in its place) and has kept its size and time, and the list had not
 // been changed since they were loaded into it.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/Files.h"
 
 class LineListBox;
 
@@ -28,6 +32,7 @@ private:
     struct Stamp {
         std::string folder;
         unsigned long long changingCalls = 0;
+        std::optional<platform::FileIdentity> file;
         std::uintmax_t size = 0;
         std::filesystem::file_time_type time;
         bool operator==(const Stamp&) const = default;

@@ -40,9 +40,14 @@ TForm1::TForm1(platform::Boxes& boxes, std::string exePath, QWidget* parent)
     CreateComponents();
     ConnectHandlers();
     resize(kDesignWidth, kDesignHeight);
+    previousCatalogueHook_ =
+        DbSetCatalogueHook([this](DbCatalogueChange change, const std::string& dir) { CatalogueChanged(change, dir); });
 }
 
-TForm1::~TForm1() = default;
+TForm1::~TForm1()
+{
+    DbSetCatalogueHook(std::move(previousCatalogueHook_));
+}
 
 void TForm1::ConnectHandlers()
 {

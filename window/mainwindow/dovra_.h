@@ -71,6 +71,9 @@ public:
     const StartupChoices& StartupChoicesRead() const { return startupChoices_; }
 
     // ---- category and link lists
+    // A load that fails leaves the categories shown as they were when they
+    // are those of the catalogue shown; otherwise only the two rows of the
+    // program's own remain.
     int LoadCategories(int selectId);
     int LoadLinks(int catId, int selectId);
     void ListBox2Click();
@@ -80,6 +83,18 @@ public:
     void FormResize();
     void DisableLinkCommands();
     void EnableLinkCommands();
+    // Shows the catalogue of ArchiveFolder from now on: the store follows
+    // its file (DbFollowCatalogue), the categories are loaded with selectId
+    // selected, and its links; when the categories cannot be read, only the
+    // program's two rows and no link are shown.
+    void ShowCatalogue(int selectId);
+    // The two rows of the program's own and no link: there is no catalogue
+    // to show.
+    void ShowNoCatalogue(int selectId);
+    // The store found the followed catalogue file replaced or gone (its
+    // catalogue hook): says so, and after a replacement shows the new
+    // file's rows. Nothing was written.
+    void CatalogueChanged(DbCatalogueChange change, const std::string& dir);
 
     // ---- link commands (dovra_links.cpp)
     void BuildLinkLine(std::string& text, int catId);
@@ -255,7 +270,8 @@ public:
     // Runs handler as one command of the user (DbCommand: one store message
     // at most, one lock wait) inside the guard: an escaping exception is
     // shown in the application's error box. For connecting Qt signals to
-    // handlers.
+    // handlers. A handler that runs inside another command's modal loop (the
+    // monitor's tick, a tray command) is a command apart.
     template <class Handler>
     auto Guarded(Handler handler)
     {
@@ -369,6 +385,9 @@ public:
 signals:
     // The close handler has run; the program ends.
     void Closed();
+    // The catalogue file was replaced and the lists show the new one's rows:
+    // a dialog showing rows read before reads them again.
+    void CatalogueShownAgain();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -410,6 +429,10 @@ private:
 
     // Start-up steps (dovra_startup.cpp).
     bool TakeSingleInstance();
+    // Whether ArchiveFolder holds a catalogue to show, made there when that
+    // is the start's to do (FindCatalogue in dovra_startup.cpp).
+    bool FindCatalogue();
+    int AskAboutMissingCatalogue();
     void ResolveFolders();
     void ReadSettings();
     void SetOuterSize(int width, int height);
@@ -435,6 +458,9 @@ private:
     platform::MessageHooks hooks_;
     QStandardItemModel* headerModel_ = nullptr;
     bool terminateRequested_ = false;
+    bool emptyCatalogueAgreed_ = false;  // "Nie" to the legacy conversion: work in an empty catalogue
+    bool categoriesShown_ = false;       // ListBox2 holds the categories of the catalogue followed
+    DbCatalogueHook previousCatalogueHook_;
     StartupChoices startupChoices_;
     bool applyingPasek_ = false;   // FormResize sets section 0; not the user's drag
     KeptLinks keptLinks_;          // every link's line while a category is shown (dovra_lists.cpp)

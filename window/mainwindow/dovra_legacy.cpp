@@ -163,8 +163,11 @@ int TForm1::ConvertLegacyDatabase(const std::string& tempFolder, const std::stri
         QStringLiteral("Znaleziono plik bazy danych starszego typu\nCzy uaktualnić ją do nowszej wersji ?\n"
                        "Wybranie (Nie) spowoduje rozpoczęcie pracy w pustej bazie danych."),
         QStringLiteral("Zapytanie"), platform::MbYesNo | platform::MbIconQuestion);
-    if (answer != platform::IdYes)
+    if (answer != platform::IdYes) {
+        // As the question says: the work goes on in an empty catalogue.
+        emptyCatalogueAgreed_ = answer == platform::IdNo;
         return DbOk;
+    }
     const int result = UnpackAndImportLegacy(tempFolder, runTempSubfolder, archiveFolder);
     if (result != DbOk)
         return result;

@@ -31,9 +31,31 @@ int TForm1::LoadCategories(int selectId)
 {
     Lines lines{kUncategorisedLine};
     const int result = DbGetCategories(ArchiveFolder, lines);
+    // Showing only the program's two rows would say the catalogue holds no
+    // category (and a reload after a failure already said is quiet).
+    if (result != DbOk && categoriesShown_)
+        return result;
     lines.push_back(kAllCategoriesLine);
     ListBox2->SyncLines(std::move(lines), selectId);
+    categoriesShown_ = result == DbOk;
     return result;
+}
+
+void TForm1::ShowCatalogue(int selectId)
+{
+    DbFollowCatalogue(ArchiveFolder);
+    categoriesShown_ = false;  // what the lists show may be of another file
+    if (LoadCategories(selectId) == DbOk)
+        ListBox2Click();
+    else
+        ListBox1->Clear();
+}
+
+void TForm1::ShowNoCatalogue(int selectId)
+{
+    categoriesShown_ = false;
+    ListBox2->SyncLines({kUncategorisedLine, kAllCategoriesLine}, selectId);
+    ListBox1->Clear();
 }
 
 int TForm1::LoadLinks(int catId, int selectId)

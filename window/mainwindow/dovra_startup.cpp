@@ -76,6 +76,14 @@ std::optional<int> Stored(int value)
     return value == kNotStored ? std::nullopt : std::optional<int>(value);
 }
 
+// The settings folder in the user's application-data folder; "" when the
+// platform gives none.
+std::string AppDataSettingsFolder()
+{
+    const std::string appData = GetAppDataDir();
+    return appData.empty() ? std::string() : appData + "/Quomira/";
+}
+
 // A folder read from the settings file, ending with "/" as every folder the
 // window holds does: "/home/u/arch" would put "archdovra.db" beside the
 // catalogue. An empty text (no folder) stays empty.
@@ -131,15 +139,73 @@ void TForm1::FormCreate()
     TrayIcon1->show();
     platform::ProcessMessages();
 
-    if (LoadCategories(startupChoices_.categoryToSelect) == DbOk)
-        ListBox2Click();
+    if (!FindCatalogue()) {
+        // Every command says that the file is missing; nothing is made.
+        DbFollowCatalogue(ArchiveFolder);
+        ShowNoCatalogue(startupChoices_.categoryToSelect);
+        return;
+    }
+    ShowCatalogue(startupChoices_.categoryToSelect);
     DbCheckVersion(ArchiveFolder);
+}
+
+// A "dovra.db" is made at start-up only in the default folder (the first
+// start) or once the user has agreed. A folder chosen in the options may be
+// on a disk or a share that is not mounted, its mount point left empty: an
+// empty catalogue made there would be taken for the user's.
+bool TForm1::FindCatalogue()
+{
+    for (;;) {
+        bool missing = false;
+        platform::IdentityOf(ArchiveFolder + "dovra.db", &missing);
+        if (!missing)
+            return true;  // whatever is there, the load says what is wrong with it
+        if (ArchiveFolder == SettingsFolder || emptyCatalogueAgreed_)
+            return DbInit(ArchiveFolder) == DbOk;
+        switch (AskAboutMissingCatalogue()) {
+        case platform::IdYes:
+            return DbInit(ArchiveFolder) == DbOk;
+        case platform::IdNo:
+        case platform::IdRetry:
+            continue;  // looked for again
+        default:
+            return false;
+        }
+    }
+}
+
+int TForm1::AskAboutMissingCatalogue()
+{
+    const QString folder = QString::fromStdString(ArchiveFolder);
+    if (!platform::DirectoryExists(ArchiveFolder))
+        return boxes.MessageBox(this,
+                                QStringLiteral("Nie znaleziono katalogu archiwum linków :\n") + folder +
+                                    QStringLiteral("\nJeśli jest on na dysku lub w udziale sieciowym, podłącz go i "
+                                                   "wybierz (Ponów).\nWybranie (Anuluj) spowoduje rozpoczęcie pracy "
+                                                   "bez bazy danych."),
+                                QStringLiteral("Ostrzeżenie"), platform::MbRetryCancel | platform::MbIconExclamation);
+    return boxes.MessageBox(
+        this,
+        QStringLiteral("W katalogu archiwum linków :\n") + folder +
+            QStringLiteral("\nnie ma pliku bazy danych.\nCzy utworzyć w nim nową pustą bazę danych ? (przycisk "
+                           "Tak)\nCzy sprawdzić katalog ponownie, np. po podłączeniu dysku ? (przycisk Nie)\n"
+                           "Wybranie (Anuluj) spowoduje rozpoczęcie pracy bez bazy danych."),
+        QStringLiteral("Zapytanie"), platform::MbYesNoCancel | platform::MbIconExclamation | platform::MbDefButton2);
 }
 
 bool TForm1::TakeSingleInstance()
 {
     using Lock = platform::SingleInstanceLock;
-    if (instanceLock_.Acquire(platform::ExtractFileName(exePath_)) != Lock::Result::HeldElsewhere)
+    // Without a runtime folder of the user's alone, the lock goes to the
+    // settings folder, the user's own; without that either, there is none.
+    std::string folder = platform::RuntimeFolder();
+    if (folder.empty()) {
+        folder = AppDataSettingsFolder();
+        if (!folder.empty())
+            platform::CreatePrivateDirs(folder);
+    }
+    if (folder.empty() ||
+        instanceLock_.Acquire(platform::ExtractFileName(exePath_), folder) != Lock::Result::HeldElsewhere)
         return true;  // taken, or no lock to be had: start as the only copy
     boxes.MessageBox(this, QStringLiteral("Program Quomira jest już uruchomiony"), QStringLiteral("Informacja"),
                      platform::MbOk | platform::MbIconExclamation);
@@ -154,9 +220,9 @@ void TForm1::ResolveFolders()
     // folder could take first.
     RunTempSubfolder = "dovratemp_" + CurrentMinuteStamp() + "_" + platform::RandomCharacters(6) + "/";
     SettingsFolder = exeFolder;
-    const std::string appData = GetAppDataDir();
-    if (!appData.empty()) {
-        SettingsFolder = appData + "/Quomira/";
+    const std::string appDataFolder = AppDataSettingsFolder();
+    if (!appDataFolder.empty()) {
+        SettingsFolder = appDataFolder;
         // A new account may have no ~/.local/share yet: the folder is made
         // with its missing parents, each for the user alone.
         platform::CreatePrivateDirs(SettingsFolder);

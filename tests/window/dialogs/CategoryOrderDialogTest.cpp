@@ -145,6 +145,7 @@ class CategoryOrderDialogTest : public QObject {
     // an order by id is the list reversed.
     void SeedReversed(const QStringList& names)
     {
+        DbInit(fx->SettingsFolder());
         for (int k = static_cast<int>(names.size()) - 1; k >= 0; --k)
             DbAddCategories(fx->SettingsFolder(), {CategoryLine(-1, k + 1, Cp(names[k].toStdString()), "")});
     }

@@ -20,7 +20,8 @@ namespace {
 // A category stored with the given position and description; answers its id.
 int AddCategoryAt(WindowFixture& fx, const std::string& nameUtf8, int pos, const std::string& descrUtf8 = "")
 {
-    if (DbAddCategories(fx.SettingsFolder(), {CategoryLine(-1, pos, Cp(nameUtf8), Cp(descrUtf8))}) != DbOk)
+    if (DbInit(fx.SettingsFolder()) != DbOk ||
+        DbAddCategories(fx.SettingsFolder(), {CategoryLine(-1, pos, Cp(nameUtf8), Cp(descrUtf8))}) != DbOk)
         return -1;
     return StrToInt(fx.Query("SELECT MAX(ID) FROM CATEGS")[0][0]);
 }

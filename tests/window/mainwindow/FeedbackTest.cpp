@@ -258,31 +258,37 @@ private slots:
 
     // ---- an unreachable catalogue
 
-    // "Archiwa" names a folder that is not there: start-up and every command
-    // say which file could not be opened; nothing is created anywhere.
+    // "Archiwa" names a folder that is not there: start-up says so, and
+    // after "Anuluj" every command says once that the file is missing;
+    // nothing is created anywhere.
     void unreachableCatalogueIsNeverSilent()
     {
         const std::string missing = fx->Root() + "odlaczony/dysk/";
         fx->WriteSettings("[Sciezki]\r\nArchiwa=" + missing + "\r\n");
+        fx->boxes.Script(BoxAnswer::Button(platform::IdCancel));
         TForm1& form = fx->Start();
-        const QString unreachable = "unable to open database file\n" + QString::fromStdString(missing) + "dovra.db";
-        for (const auto& box : fx->boxes.TakeAsked())
-            QCOMPARE(box.text, unreachable);
+        auto asked = fx->boxes.TakeAsked();
+        QCOMPARE(asked.size(), std::size_t(1));
+        QVERIFY(asked[0].text.startsWith(QString::fromUtf8("Nie znaleziono katalogu archiwum linków :\n") +
+                                         QString::fromStdString(missing) + "\n"));
+        const QString unreachable = QString::fromUtf8("Nie znaleziono pliku bazy danych archiwum linków :\n") +
+            QString::fromStdString(missing) + "dovra.db\n";
 
         fx->boxes.Script(BoxAnswer::Text(QStringLiteral("Nowa")));
-        form.Dodajnowkategori1Click();
-        auto asked = fx->boxes.TakeAsked();
-        QCOMPARE(asked.size(), std::size_t(3));  // the name, the add, the reload
-        QCOMPARE(asked[1].kind, BoxKind::ShowMessage);
-        QCOMPARE(asked[1].text, unreachable);
+        form.Dodajnowkategori1->trigger();
+        asked = fx->boxes.TakeAsked();
+        QCOMPARE(asked.size(), std::size_t(2));  // the name, then the one message
+        QCOMPARE(asked[1].kind, BoxKind::MessageBox);
+        QVERIFY(asked[1].text.startsWith(unreachable));
+        QCOMPARE(asked[1].caption, QString::fromUtf8("Ostrzeżenie"));
 
         ChooseCategory(form, 0);
         fx->boxes.TakeAsked();
         fx->boxes.Script(BoxAnswer::Text(QStringLiteral("http://nowy.pl")));
-        form.Dodajnowylink1Click();
+        form.Dodajnowylink1->trigger();
         asked = fx->boxes.TakeAsked();
-        QVERIFY(asked.size() >= 2);
-        QCOMPARE(asked[1].text, unreachable);
+        QCOMPARE(asked.size(), std::size_t(2));
+        QVERIFY(asked[1].text.startsWith(unreachable));
         QVERIFY(!QFileInfo::exists(QString::fromStdString(fx->Root() + "odlaczony")));
         QCOMPARE(form.Busy, false);
     }

@@ -6,18 +6,12 @@
 // through its menu item.
 #include <sqlite3.h>
 
-#include <QAction>
-#include <QComboBox>
 #include <QElapsedTimer>
-#include <QPushButton>
 #include <QtTest>
 
-#include "platform/testing/TestClipboard.h"
 #include "store/Db_funcs.h"
 #include "tests/window/WindowFixture.h"
-#include "window/dialogs/AddLinksDialog.h"
-#include "window/dialogs/CategoryOrderDialog.h"
-#include "window/dialogs/MoveLinksDialog.h"
+#include "tests/window/mainwindow/WriteCommands.h"
 
 using platform::BoxAnswer;
 using platform::BoxKind;
@@ -50,93 +44,7 @@ private:
     bool held_ = false;
 };
 
-using Command = std::function<void(TForm1&, platform::ScriptedBoxes&)>;
-
-// Runs the command of item; when a dialog of type Dialog opens, act gets it.
-template <class Dialog>
-void InDialog(QAction* item, const std::function<void(Dialog&)>& act)
-{
-    const ModalRun run = RunModal<Dialog>([item] { item->trigger(); }, act);
-    QVERIFY(run.opened && !run.leftOpen);
-}
-
-// The write commands of the main window, each with what it asks answered.
-const std::vector<std::pair<const char*, Command>>& Commands()
-{
-    using Boxes = platform::ScriptedBoxes;
-    static const std::vector<std::pair<const char*, Command>> commands = {
-        {"Dodaj nowy link",
-         [](TForm1& form, Boxes& boxes) {
-             boxes.Script(BoxAnswer::Text(QStringLiteral("http://nowy.pl")));
-             form.Dodajnowylink1->trigger();
-         }},
-        {"Zmień link",
-         [](TForm1& form, Boxes& boxes) {
-             boxes.Script(BoxAnswer::Text(QStringLiteral("http://inny.pl")));
-             form.Zmielink1->trigger();
-         }},
-        {"Zmień opis",
-         [](TForm1& form, Boxes& boxes) {
-             boxes.Script(BoxAnswer::Text(QStringLiteral("nowy opis")));
-             form.Zmieopis1->trigger();
-         }},
-        {"Usuń wybrane linki",
-         [](TForm1& form, Boxes& boxes) {
-             boxes.Script(BoxAnswer::Button(platform::IdYes));
-             form.Usutenlink1->trigger();
-         }},
-        {"Przesuń w górę", [](TForm1& form, Boxes&) { form.Przesuzaznaczonelinkiwgr1->trigger(); }},
-        {"Przesuń w dół", [](TForm1& form, Boxes&) { form.Przesuzaznaczonelinkiwd1->trigger(); }},
-        {"Przenieś do innej kategorii",
-         [](TForm1& form, Boxes&) {
-             InDialog<TForm7>(form.Przeniewybranelinkidoinnejkategorii1, [](TForm7& dialog) {
-                 dialog.ComboBox1->setCurrentIndex(2);
-                 QTest::mouseClick(dialog.BitBtn2, Qt::LeftButton);
-             });
-         }},
-        {"Sortuj linki", [](TForm1& form, Boxes&) { form.Sortujlinkiwkategorii1->trigger(); }},
-        {"Znajdź powtórki",
-         [](TForm1& form, Boxes& boxes) {
-             boxes.Script(BoxAnswer::Button(platform::IdYes));
-             form.Szukajpowtrek1->trigger();
-         }},
-        {"Dodaj linki ze schowka",
-         [](TForm1& form, Boxes&) {
-             auto clipboard = std::make_unique<platform::TestClipboard>();
-             clipboard->Hold(QStringLiteral("http://schowek.pl"));
-             form.SetClipboard(std::move(clipboard));
-             InDialog<TForm2>(form.Dodajlinkzeschowka1, [](TForm2& dialog) {
-                 dialog.ComboBox1->setCurrentIndex(1);
-                 QTest::mouseClick(dialog.BitBtn2, Qt::LeftButton);
-             });
-         }},
-        {"Dodaj nową kategorię",
-         [](TForm1& form, Boxes& boxes) {
-             boxes.Script(BoxAnswer::Text(QStringLiteral("Nowa")));
-             form.Dodajnowkategori1->trigger();
-         }},
-        {"Zmień nazwę",
-         [](TForm1& form, Boxes& boxes) {
-             boxes.Script(BoxAnswer::Text(QStringLiteral("Inna")));
-             form.Zmienazw1->trigger();
-         }},
-        {"Kolejność kategorii",
-         [](TForm1& form, Boxes&) {
-             InDialog<TForm4>(form.Kolejno1, [](TForm4& dialog) {
-                 dialog.ListBox1->SetItemIndex(0);
-                 dialog.ListBox1->SetSelected(0, true);
-                 dialog.BitBtn2Click();
-                 dialog.BitBtn5Click();
-             });
-         }},
-        {"Usuń kategorię",
-         [](TForm1& form, Boxes& boxes) {
-             boxes.Script(BoxAnswer::Button(platform::IdYes));
-             form.Usutkategori1->trigger();
-         }},
-    };
-    return commands;
-}
+using writecommands::Commands;
 
 }  // namespace
 
@@ -216,11 +124,7 @@ private slots:
     {
         fx = std::make_unique<WindowFixture>();
         boxes = std::make_unique<TimedBoxes>();
-        const int dom = fx->AddCategory("Dom");
-        fx->AddCategory("Praca");
-        fx->AddLink(dom, "http://b.pl", "B");
-        fx->AddLink(dom, "http://a.pl", "A");
-        fx->AddLink(dom, "http://b.pl", "B2");  // a repeat
+        writecommands::Seed(*fx);
         DbSetLockWait(kWait);
     }
     void cleanup()
@@ -243,13 +147,16 @@ private slots:
     {
         QFETCH(int, command);
         TForm1& started = Start();
-        ChooseCategory(started, 1);
-        SelectLinkRows(started, {1}, 1);
+        writecommands::Choose(started);
         const WindowFixture::Rows before = Stored();
+        const std::vector<std::string> categories = ListLines(*started.ListBox2);
 
         ExpectOneWaitAndOneMessage([&] { Commands()[std::size_t(command)].second(started, *boxes); });
 
         QCOMPARE(Stored(), before);
+        // A reload that failed in silence leaves the categories shown as
+        // they are stored, never the two rows of an empty catalogue.
+        QCOMPARE(ListLines(*started.ListBox2), categories);
         QCOMPARE(started.Busy, false);
     }
 

@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
+#include <utility>
 
 #include <QAction>
 #include <QGuiApplication>
@@ -12,7 +14,10 @@
 #include <QSystemTrayIcon>
 #include <QtTest>
 
+#include "platform/Files.h"
+#include "platform/Process.h"
 #include "store/Db_funcs.h"
+#include "store/Funcs.h"
 #include "tests/window/WindowFixture.h"
 
 namespace fs = std::filesystem;
@@ -64,6 +69,25 @@ public:
 
 private:
     fs::path old_;
+};
+
+const std::vector<std::string> kOnlyThePseudoCategories{"<i>0</i><p>0</p><n>Bez kategorii</n><d>Bez kategorii</d>",
+                                                        "<i>-1</i><p>-1</p><n>Wszystkie</n><d>Wszystkie</d>"};
+
+// Scripted boxes that run mount once, when the first box is shown, before
+// it is answered: the disk comes while the user reads the question.
+class MountingBoxes : public platform::ScriptedBoxes {
+public:
+    explicit MountingBoxes(std::function<void()> mount) : mount_(std::move(mount)) {}
+    int MessageBox(QWidget* owner, const QString& text, const QString& caption, unsigned flags) override
+    {
+        if (mount_)
+            std::exchange(mount_, nullptr)();
+        return ScriptedBoxes::MessageBox(owner, text, caption, flags);
+    }
+
+private:
+    std::function<void()> mount_;
 };
 
 }  // namespace
@@ -212,6 +236,7 @@ private slots:
     {
         const std::string other = fx->Root() + "archiwum/";
         fs::create_directories(other);
+        DbInit(other);
         DbAddCategories(other, {CategoryLine(-1, 1, "Gdzie indziej", "")});
         fx->WriteSettings("[Sciezki]\r\nArchiwa=" + other + "\r\n");
         TForm1& form = fx->Start();
@@ -226,6 +251,7 @@ private slots:
     {
         const std::string other = fx->Root() + "archiwum";
         fs::create_directories(other);
+        DbInit(other + "/");
         DbAddCategories(other + "/", {CategoryLine(-1, 1, "Gdzie indziej", "")});
         fx->WriteSettings("[Sciezki]\r\nArchiwa=" + other + "\r\n");
         TForm1& form = fx->Start();
@@ -257,6 +283,7 @@ private slots:
     {
         const std::string other = fx->SettingsFolder() + "dane/";
         fs::create_directories(other);
+        DbInit(other);
         DbAddCategories(other, {CategoryLine(-1, 1, "W danych", "")});
         const std::string started = fx->Root() + "uruchomiony/";
         fs::create_directories(started + "dane");
@@ -285,23 +312,114 @@ private slots:
 
     void unreadableArchiveLeavesOnlyThePseudoCategories()
     {
-        fx->WriteSettings("[Sciezki]\r\nArchiwa=" + fx->Root() + "nie/ma/\r\n");
+        const std::string folder = fx->Root() + "archiwum/";
+        fs::create_directories(folder);
+        std::ofstream(folder + "dovra.db", std::ios::binary) << std::string(2048, '~');
+        fx->WriteSettings("[Sciezki]\r\nArchiwa=" + folder + "\r\n");
         TForm1& form = fx->Start();
-        QCOMPARE(ListLines(*form.ListBox2),
-                 (std::vector<std::string>{"<i>0</i><p>0</p><n>Bez kategorii</n><d>Bez kategorii</d>",
-                                           "<i>-1</i><p>-1</p><n>Wszystkie</n><d>Wszystkie</d>"}));
+        QCOMPARE(ListLines(*form.ListBox2), kOnlyThePseudoCategories);
         QCOMPARE(form.ListBox1->Count(), 0);
         QCOMPARE(form.Busy, false);
         // The category load says which file failed; the version check after
         // it does not say it again.
-        const QString unreachable =
-            "unable to open database file\n" + QString::fromStdString(fx->Root()) + "nie/ma/dovra.db";
+        const QString unreadable = "file is not a database\n" + QString::fromStdString(folder) + "dovra.db";
         const auto asked = fx->boxes.TakeAsked();
         QCOMPARE(asked.size(), std::size_t(1));
         for (const auto& box : asked) {
             QCOMPARE(box.kind, platform::BoxKind::ShowMessage);
-            QCOMPARE(box.text, unreachable);
+            QCOMPARE(box.text, unreadable);
         }
+    }
+
+    // "Archiwa" names a folder without "dovra.db": a disk or a share that is
+    // not mounted, its mount point left empty, or gone with it. Start-up says
+    // so, naming the folder, and makes a catalogue there only when asked to;
+    // "Nie" and "Ponów" look again. After "Nie" to the conversion of a
+    // catalogue of the older generation, the question said that the work goes
+    // on in an empty catalogue: it is made without asking again.
+    void missingCatalogueInTheChosenFolder_data()
+    {
+        QTest::addColumn<bool>("folderThere");
+        QTest::addColumn<bool>("legacy");
+        QTest::addColumn<QList<int>>("answers");
+        QTest::addColumn<bool>("made");
+        const QList<int> cancel{platform::IdCancel};
+        QTest::newRow("empty folder, Anuluj") << true << false << cancel << false;
+        QTest::newRow("empty folder, Nie, Anuluj")
+            << true << false << QList<int>{platform::IdNo, platform::IdCancel} << false;
+        QTest::newRow("empty folder, Tak") << true << false << QList<int>{platform::IdYes} << true;
+        QTest::newRow("no folder, Anuluj") << false << false << cancel << false;
+        QTest::newRow("no folder, Ponów, Anuluj")
+            << false << false << QList<int>{platform::IdRetry, platform::IdCancel} << false;
+        QTest::newRow("legacy files, Nie") << true << true << QList<int>{platform::IdNo} << true;
+    }
+    void missingCatalogueInTheChosenFolder()
+    {
+        QFETCH(bool, folderThere);
+        QFETCH(bool, legacy);
+        QFETCH(QList<int>, answers);
+        QFETCH(bool, made);
+        const std::string folder = fx->Root() + "pendrive/";
+        if (folderThere)
+            fs::create_directories(folder);
+        if (legacy)
+            std::ofstream(folder + "dovra.ldb", std::ios::binary) << "old";
+        fx->WriteSettings("[Sciezki]\r\nArchiwa=" + folder + "\r\n");
+        for (int answer : answers)
+            fx->boxes.Script(platform::BoxAnswer::Button(answer));
+
+        TForm1& form = fx->Start();
+
+        const QString shown = QString::fromStdString(folder);
+        const QString question = folderThere
+            ? QString::fromUtf8("W katalogu archiwum linków :\n") + shown +
+                QString::fromUtf8("\nnie ma pliku bazy danych.\nCzy utworzyć w nim nową pustą bazę danych ? "
+                                  "(przycisk Tak)\nCzy sprawdzić katalog ponownie, np. po podłączeniu dysku ? "
+                                  "(przycisk Nie)\nWybranie (Anuluj) spowoduje rozpoczęcie pracy bez bazy danych.")
+            : QString::fromUtf8("Nie znaleziono katalogu archiwum linków :\n") + shown +
+                QString::fromUtf8("\nJeśli jest on na dysku lub w udziale sieciowym, podłącz go i wybierz "
+                                  "(Ponów).\nWybranie (Anuluj) spowoduje rozpoczęcie pracy bez bazy danych.");
+        const auto asked = fx->boxes.TakeAsked();
+        QCOMPARE(asked.size(), std::size_t(answers.size()));
+        for (const auto& box : asked) {
+            if (legacy) {
+                QVERIFY(box.text.startsWith(QString::fromUtf8("Znaleziono plik bazy danych starszego typu")));
+                continue;
+            }
+            QCOMPARE(box.kind, platform::BoxKind::MessageBox);
+            QCOMPARE(box.text, question);
+            QCOMPARE(box.caption, QString::fromUtf8(folderThere ? "Zapytanie" : "Ostrzeżenie"));
+            QCOMPARE(box.flags, folderThere ? 0x133u : 0x35u);
+        }
+        QCOMPARE(fs::exists(folder), folderThere);
+        if (made)
+            QCOMPARE(fx->QueryIn(folder, "select count(*) from sqlite_master"), WindowFixture::Rows{{"3"}});
+        else if (folderThere)
+            QCOMPARE(FolderNames(folder), legacy ? std::vector<std::string>{"dovra.ldb"} : std::vector<std::string>{});
+        QCOMPARE(ListLines(*form.ListBox2), kOnlyThePseudoCategories);
+        QCOMPARE(form.ListBox1->Count(), 0);
+        QCOMPARE(form.ArchiveFolder, folder);
+        QCOMPARE(form.Busy, false);
+    }
+
+    // The disk is mounted while the question waits: looking again finds the
+    // catalogue, which is shown; nothing is made.
+    void lookingAgainFindsTheCatalogue()
+    {
+        const std::string folder = fx->Root() + "pendrive/";
+        fs::create_directories(folder);
+        fx->WriteSettings("[Sciezki]\r\nArchiwa=" + folder + "\r\n");
+        MountingBoxes boxes([&] {
+            DbInit(folder);
+            DbAddCategories(folder, {CategoryLine(-1, 1, "Z dysku", "")});
+        });
+        boxes.Script(platform::BoxAnswer::Button(platform::IdNo));
+        TForm1 form(boxes, fx->ExePath());
+        form.FormCreate();
+        QCOMPARE(boxes.TakeAsked().size(), std::size_t(1));
+        QCOMPARE(ListLines(*form.ListBox2).size(), std::size_t(3));
+        QCOMPARE(GetTagValue(form.ListBox2->Item(1), "<n>"), std::string("Z dysku"));
+        QVERIFY(boxes.TakeUnscripted().empty());
     }
 
     void settingsFileBesideTheExecutableIsMoved()
@@ -344,6 +462,43 @@ private slots:
         second.reset();
         QCOMPARE(fx->ReadSettingsFile(), before);
         QCOMPARE(fx->Form().TerminateRequested(), false);
+    }
+
+    // Without a runtime folder of the user's alone, the lock is in the
+    // settings folder: a lock file that another user made and holds in the
+    // temp folder (or in a runtime folder everyone may write in) stops no
+    // start, and the lock still keeps a second copy out.
+    void lockIsInAFolderOfTheUsersOwn_data()
+    {
+        QTest::addColumn<bool>("shared");
+        QTest::newRow("XDG_RUNTIME_DIR not set") << false;
+        QTest::newRow("XDG_RUNTIME_DIR writable by all") << true;
+    }
+    void lockIsInAFolderOfTheUsersOwn()
+    {
+        QFETCH(bool, shared);
+        std::optional<std::string> runtime;
+        platform::SingleInstanceLock others[2];
+        QCOMPARE(others[0].Acquire("quomira", platform::SystemTempFolder() + "/"),
+                 platform::SingleInstanceLock::Result::Acquired);
+        if (shared) {
+            runtime = fx->Root() + "wspolny";
+            fs::create_directories(*runtime);
+            fs::permissions(*runtime, fs::perms::all | fs::perms::sticky_bit);
+            QCOMPARE(others[1].Acquire("quomira", *runtime + "/"), platform::SingleInstanceLock::Result::Acquired);
+        }
+        const EnvGuard env("XDG_RUNTIME_DIR", runtime);
+
+        TForm1& form = fx->Start();
+        QCOMPARE(form.TerminateRequested(), false);
+        QVERIFY(fs::exists(fx->SettingsFolder() + "quomira.lock"));
+
+        std::unique_ptr<TForm1> second = fx->CreateForm();
+        platform::RunGuarded(fx->boxes, [&] { second->FormCreate(); });
+        QVERIFY(second->TerminateRequested());
+        const auto asked = fx->boxes.TakeAsked();
+        QCOMPARE(asked.size(), size_t(1));
+        QCOMPARE(asked[0].text, QStringLiteral("Program Quomira jest już uruchomiony"));
     }
 
     void nextStartRunsOnceTheFirstHasEnded()
