@@ -853,6 +853,9 @@ TEST_F(FacadeTest, ACommandSaysItsFirstFailureOnlyAndWaitsOnce)
     sqlite3* other = nullptr;
     ASSERT_EQ(sqlite3_open(db.c_str(), &other), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    // A wait long enough that a second one could not hide in the room left
+    // for a loaded machine: one wait is at least 0.9 of it, two are twice it.
+    DbSetLockWait(1000);
     {
         const DbCommand command;
         const auto start = std::chrono::steady_clock::now();
@@ -861,7 +864,7 @@ TEST_F(FacadeTest, ACommandSaysItsFirstFailureOnlyAndWaitsOnce)
         EXPECT_EQ(insert(), DbOpenFailed);
         const auto waited = std::chrono::steady_clock::now() - start;
         EXPECT_GE(waited, std::chrono::milliseconds(DbLockWait() * 9 / 10));
-        EXPECT_LT(waited, std::chrono::milliseconds(DbLockWait() * 3 / 2));
+        EXPECT_LT(waited, std::chrono::milliseconds(DbLockWait() * 2));
         EXPECT_EQ(messages.texts(), std::vector<std::string>{locked});
         {
             const DbCommand inner;
@@ -886,14 +889,28 @@ TEST_F(FacadeTest, ACommandSaysItsFirstFailureOnlyAndWaitsOnce)
     ExpectClosed();
 }
 
-// The program's own wait: 2 s, and a lock let go within it lets the write
-// through. (The other tests wait less.)
+// The program's own wait: 2 s, no less and no more. A lock held longer
+// fails the call once the wait is over, long before the lock goes (bounds
+// from both sides, with room for a loaded machine); a lock let go within it
+// lets the write through. (The other tests wait less.)
 TEST_F(FacadeTest, TheProgramWaitsTwoSecondsForALock)
 {
     EXPECT_EQ(SQLiteClass::kDefaultLockWaitMs, 2000);
     EXPECT_EQ(SQLiteClass(db).lockWaitMs, 2000);
     Seed(kSeed);
     DbSetLockWait(SQLiteClass::kDefaultLockWaitMs);
+    {
+        WriteLock lock(db);
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(DbUpdateCategories(dir, {C(3, 2, "Gry2")}), DbWriteFailed);
+        const auto waited = std::chrono::steady_clock::now() - start;
+        EXPECT_GE(waited, std::chrono::milliseconds(1800));
+        EXPECT_LT(waited, std::chrono::milliseconds(4000));
+    }
+    EXPECT_EQ(messages.texts().size(), 1u);
+    EXPECT_EQ(Q("select NAME from CATEGS where ID=3"), (Rows{{"Gry"}}));
+
+    messages.clear();
     const auto start = std::chrono::steady_clock::now();
     {
         WriteLock lock(db, std::chrono::milliseconds(1200));
