@@ -35,6 +35,16 @@ void RemoveFilesBesideLeftOver(const std::string& path);
 // (a writer's own pattern of temporary names).
 void RemoveFilesBesideNamed(const std::string& path, const std::string& suffix, bool (*rest)(std::string_view));
 
+// Opens path (through symbolic links, unless flags hold O_NOFOLLOW) only
+// when it is a regular file. Anything else (a pipe, a device, a socket, a
+// folder) is refused without being opened where a look at the name shows
+// it; the open itself never waits (O_NONBLOCK), so a pipe or a device put
+// in the name's place meanwhile is refused too once the descriptor is
+// looked at. flags: O_RDONLY or O_WRONLY, and O_NOFOLLOW; the descriptor is
+// closed on exec and blocks as usual. -1 when it fails (errno EINVAL for
+// what is not a regular file).
+int OpenRegularFile(const std::string& path, int flags);
+
 // Makes a name just given in path's folder durable (fsync of the folder).
 // A failure is not reported: the name is there, only not yet on the disk.
 void SyncFolderOf(const std::string& path);

@@ -183,6 +183,19 @@ bool IniFile::CanStore(const std::string& value)
     return value.find_first_of("\r\n") == std::string::npos;
 }
 
+bool IniFile::Unreadable() const
+{
+    std::error_code error;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(fileName_, error)))
+        return false;
+    try {
+        ReadFileBytes(fileName_);
+        return false;
+    } catch (const EFOpenError&) {
+        return true;
+    }
+}
+
 std::string IniFile::ReadString(const std::string& section, const std::string& key,
                                 const std::string& defaultValue) const
 {

@@ -23,6 +23,12 @@ public:
     // bytes but a line break (CR or LF), which would end the line early.
     static bool CanStore(const std::string& value);
 
+    // True when something has the file's name that cannot be read as a
+    // settings file: a pipe, a device, a folder, a file this user may not
+    // read. Reading it gives every default. A missing file is no unreadable
+    // one: it has no keys.
+    bool Unreadable() const;
+
     // Reading never fails: a missing file, section or key gives the default.
     std::string ReadString(const std::string& section, const std::string& key, const std::string& defaultValue) const;
     // A value that is empty or not a whole number gives the default.

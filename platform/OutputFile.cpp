@@ -27,22 +27,16 @@ public:
             Fail();
     }
 
-    // Flushes and closes; with sync, the bytes are on the disk first.
-    void Close(bool sync)
+    // Flushes, syncs and closes: the bytes are on the disk first.
+    void Close()
     {
         Flush();
-        if (sync && ::fsync(fd_) != 0)
+        if (::fsync(fd_) != 0)
             Fail();
         const int fd = fd_;
         fd_ = -1;
         if (::close(fd) != 0)
             Fail();
-    }
-
-    bool IsRegularFile() const
-    {
-        struct stat info {};
-        return fd_ >= 0 && ::fstat(fd_, &info) == 0 && S_ISREG(info.st_mode);
     }
 
     // Closes without reporting; with writePending, what is buffered is
@@ -139,32 +133,16 @@ EFCreateError CreateError(const std::string& path)
     return EFCreateError("Cannot create file \"" + Utf8ToCp1250(path) + "\"");
 }
 
-// A device or a pipe: opened and written as it is, since no file can stand
-// in its place.
-int OpenInPlace(const std::string& path)
-{
-    int fd;
-    do
-        fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-    while (fd < 0 && errno == EINTR);
-    if (fd < 0)
-        throw CreateError(path);
-    return fd;
-}
-
 // A file that may be written in a folder where no new file can be made: it
 // is written where it is, as the same file that was looked at (target, no
 // link followed any more), and emptied only once it is open.
 int OpenFileInPlace(const std::string& path, const std::string& target, const struct stat& existing)
 {
-    int fd;
-    do
-        fd = ::open(target.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    while (fd < 0 && errno == EINTR);
+    const int fd = OpenRegularFile(target, O_WRONLY | O_NOFOLLOW);
     if (fd < 0)
         throw CreateError(path);
     struct stat opened {};
-    if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode) || opened.st_dev != existing.st_dev ||
+    if (::fstat(fd, &opened) != 0 || opened.st_dev != existing.st_dev ||
         opened.st_ino != existing.st_ino || ::ftruncate(fd, 0) != 0) {
         ::close(fd);
         throw CreateError(path);
@@ -185,8 +163,10 @@ std::string RealPath(const std::string& path)
 }
 
 // Opens what the bytes for path go into: the new file beside the file that
-// is to take the name (target), named temporary, or path itself for a
-// device or a pipe (temporary stays empty).
+// is to take the name (target), named temporary, or the file itself where
+// it is written in place (temporary stays empty). Only a regular file is
+// ever replaced or written: a pipe would have the open wait for a reader,
+// and a device keeps no file.
 int StartFile(const std::string& path, std::string& target, std::string& temporary)
 {
     struct stat existing {};
@@ -197,7 +177,7 @@ int StartFile(const std::string& path, std::string& target, std::string& tempora
             throw CreateError(path);  // a link that points nowhere
         target = path;
     } else if (!S_ISREG(existing.st_mode)) {
-        return OpenInPlace(path);  // a folder fails here
+        throw CreateError(path);  // a folder, a pipe, a device, a socket
     } else if (::access(path.c_str(), W_OK) != 0) {
         throw CreateError(path);  // a file that may not be written stays so
     } else {
@@ -241,11 +221,9 @@ void OutputFile::Write(const std::string& bytes)
 
 void OutputFile::Close()
 {
-    const bool inPlace = temporary_.empty();
-    // A file written in place is synced too; a device or a pipe cannot be.
-    buffer_->Close(!inPlace || buffer_->IsRegularFile());
-    if (inPlace)
-        return;
+    buffer_->Close();
+    if (temporary_.empty())
+        return;  // written in place
     if (!RenameReplace(temporary_, target_))
         throw CreateError(path_);
     temporary_.clear();

@@ -5,11 +5,12 @@
 // failed, replaces nothing and is removed: the old file stays as it was.
 // Writes are buffered; Close is where a full disk shows at the latest, so a
 // writer calls it and never takes a file that was not closed for a complete
-// one. A device or a pipe (/dev/null, a FIFO) is written in place, and so is
-// an existing file in a folder where no new file can be made (no write
-// permission, a read-only mount): it is then emptied and written where it
-// is, not replaced in one step. Files an ended run left beside the target
-// under the writer's temporary names go when the target is next written.
+// one. Only a regular file is written: a pipe, a device (/dev/null among
+// them) or a socket at the name is refused. An existing file in a folder
+// where no new file can be made (no write permission, a read-only mount) is
+// emptied and written where it is, not replaced in one step. Files an ended
+// run left beside the target under the writer's temporary names go when the
+// target is next written.
 #pragma once
 
 #include <memory>
@@ -37,8 +38,8 @@ public:
     // symbolic link, the file it points to). A new file gets the mode of a
     // plain create (0666 less the umask), a replacing one the mode of the
     // file it replaces. EFCreateError when no new file can be made beside
-    // path, or path is a file that may not be written, a folder, or a link
-    // that points nowhere.
+    // path, or path is a file that may not be written, a folder, a pipe, a
+    // device, a socket, or a link that points nowhere.
     explicit OutputFile(const std::string& path);
     // A file that Close did not complete is removed, without reporting
     // anything; what has the name path is as it was.

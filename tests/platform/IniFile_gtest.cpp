@@ -6,6 +6,7 @@
 #include <sstream>
 #include <vector>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/IniFile.h"
@@ -269,6 +270,32 @@ TEST_F(IniFileReplaceTest, AWriteFailingPartWayKeepsTheOldBytes)
     }
     EXPECT_TRUE(Read("dovra.ini") == old);
     EXPECT_EQ(Names(), std::vector<std::string>{"dovra.ini"});  // nothing left beside it
+}
+
+// A named pipe or a device in the file's place is never opened to wait on:
+// reading gives the defaults and says the file cannot be read; a write is
+// refused with the usual message and leaves it as it is. A missing file is
+// no unreadable one: it has no keys.
+TEST_F(IniFileReplaceTest, APipeOrADeviceInTheFilesPlaceIsNeitherReadNorWritten)
+{
+    EXPECT_FALSE(IniFile(root + "missing.ini").Unreadable());
+    Write("regular.ini", "[Opcje]\r\nSzer=1\r\n");
+    EXPECT_FALSE(IniFile(root + "regular.ini").Unreadable());
+    ASSERT_EQ(::mkfifo(Ini().c_str(), 0600), 0);
+    for (const std::string& path : {std::string("/dev/null"), Ini()}) {
+        SCOPED_TRACE(path);
+        IniFile ini(path);
+        EXPECT_TRUE(ini.Unreadable());
+        EXPECT_EQ(ini.ReadInteger("Opcje", "Szer", 7), 7);
+        try {
+            ini.WriteInteger("Opcje", "Szer", 640);
+            ADD_FAILURE() << "written";
+        } catch (const platform::EIniFileException& error) {
+            EXPECT_EQ(std::string(error.what()), "Unable to write to " + path);
+        }
+    }
+    EXPECT_TRUE(fs::is_fifo(Ini()));
+    EXPECT_EQ(Names(), (std::vector<std::string>{"dovra.ini", "regular.ini"}));
 }
 
 TEST_F(IniFileReplaceTest, TheNextWriteRemovesTheLeftoversOfTheSettingsFile)

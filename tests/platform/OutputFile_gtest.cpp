@@ -27,12 +27,6 @@ protected:
     static fs::perms Mode(const std::string& path) { return fs::status(path).permissions() & fs::perms::all; }
 };
 
-// The full device answers every write with "no space left".
-bool HaveDevFull()
-{
-    return fs::is_character_file("/dev/full");
-}
-
 }  // namespace
 
 TEST_F(OutputFileTest, CreatesOrEmptiesAndWritesInOrder)
@@ -70,6 +64,29 @@ TEST_F(OutputFileTest, AFileThatCannotBeCreatedRaisesTheCreationError)
     EXPECT_FALSE(fs::exists(root + "missing"));
 }
 
+// Only a regular file is written. A named pipe would have the open wait for
+// a reader, a device takes bytes that are never a file: both are refused at
+// once, through a link too, /dev/null among them. Nothing is made beside them.
+TEST_F(OutputFileTest, APipeOrADeviceIsRefused)
+{
+    ASSERT_EQ(::mkfifo((root + "pipe").c_str(), 0600), 0);
+    fs::create_symlink(root + "pipe", root + "link to pipe");
+    for (const std::string& path : {std::string("/dev/null"), root + "pipe", root + "link to pipe"}) {
+        SCOPED_TRACE(path);
+        try {
+            OutputFile file(path);
+            file.Write("x");
+            file.Close();
+            ADD_FAILURE() << "written";
+        } catch (const EFCreateError& error) {
+            EXPECT_EQ(std::string(error.what()), "Cannot create file \"" + path + "\"");
+        }
+    }
+    EXPECT_TRUE(fs::is_fifo(root + "pipe"));
+    EXPECT_TRUE(fs::is_character_file("/dev/null"));
+    EXPECT_EQ(Names(), (std::vector<std::string>{"link to pipe", "pipe"}));
+}
+
 TEST_F(OutputFileTest, ThePathInTheCreationErrorIsProgramText)
 {
     const std::string path = root +
@@ -88,8 +105,6 @@ TEST_F(OutputFileTest, ThePathInTheCreationErrorIsProgramText)
 
 TEST_F(OutputFileTest, AFullDiskIsAWriteErrorWhereverItShows)
 {
-    if (!HaveDevFull())
-        GTEST_SKIP() << "no /dev/full";
     const std::string large(300000, 'x');
     // Small writes stay in the buffer and fail at the close; a large one
     // fails at once, through the stream as through Write.
@@ -109,7 +124,10 @@ TEST_F(OutputFileTest, AFullDiskIsAWriteErrorWhereverItShows)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        OutputFile file("/dev/full");
+        // The file system takes no byte of the new file.
+        const FileSizeLimit limit(0);
+        ASSERT_TRUE(limit.Set());
+        OutputFile file(root + "full.txt");
         if (c.small) {
             EXPECT_NO_THROW(c.write(file, large));
             try {
@@ -123,13 +141,14 @@ TEST_F(OutputFileTest, AFullDiskIsAWriteErrorWhereverItShows)
             EXPECT_THROW(file.Close(), EWriteError);  // a failed file is never closed as complete
         }
     }
+    EXPECT_TRUE(Names().empty());
 }
 
 TEST_F(OutputFileTest, AStreamThatHasFailedStaysFailed)
 {
-    if (!HaveDevFull())
-        GTEST_SKIP() << "no /dev/full";
-    OutputFile file("/dev/full");
+    const FileSizeLimit limit(0);
+    ASSERT_TRUE(limit.Set());
+    OutputFile file(root + "full.txt");
     const std::string large(300000, 'x');
     EXPECT_THROW(file.Write(large), EWriteError);
     EXPECT_THROW(file.Stream() << large, EWriteError);

@@ -412,6 +412,7 @@ private:
     bool TakeSingleInstance();
     void ResolveFolders();
     void ReadSettings();
+    void WarnSettingsUnreadable();
     void SetOuterSize(int width, int height);
     void RealignControls();
     void ApplyFrameCorrection();

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include <QCloseEvent>
+#include <QFile>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QScreen>
@@ -105,6 +106,10 @@ void TForm1::FormCreate()
 {
     const DbCommand command;  // start-up says a store failure once
     platform::BusyGuard busy(Busy);
+    // A write past a file-size limit (ulimit -f, a quota-like limit) fails
+    // as a full disk does, said once, instead of ending the program in the
+    // middle of it.
+    ::signal(SIGXFSZ, SIG_IGN);
     Version = "1.3.0.0";
     setWindowTitle(QStringLiteral("Quomira v") + QString::fromStdString(Version));
     SearchInLinks = true;
@@ -171,6 +176,8 @@ void TForm1::ResolveFolders()
 void TForm1::ReadSettings()
 {
     const platform::IniFile ini(SettingsFolder + kSettingsFile);
+    if (ini.Unreadable())
+        WarnSettingsUnreadable();
     RealignControls();
 
     // Until the window is framed its outer size is the design client area;
@@ -212,6 +219,18 @@ void TForm1::ReadSettings()
     Timer1->SetInterval(MonitorInterval(ini.ReadInteger(kOptions, "CzasMon", kDefaultMonitorInterval)));
     startupChoices_.checkForUpdate = ini.ReadBool(kOptions, "Wersja", true);
     startupChoices_.categoryToSelect = CategoryToSelect(ini.ReadInteger(kOptions, "AktPoz", -1));
+}
+
+// A pipe, a device or a file this user may not read in the settings file's
+// place reads as no settings; the close will say that it cannot write there.
+void TForm1::WarnSettingsUnreadable()
+{
+    const QString path = QFile::decodeName(QByteArray::fromStdString(SettingsFolder + kSettingsFile));
+    boxes.MessageBox(this,
+                     QStringLiteral("Nie można odczytać pliku ustawień \"%1\".\nNie jest to zwykły plik albo brak "
+                                    "do niego dostępu; program użyje ustawień domyślnych.")
+                         .arg(path),
+                     QStringLiteral("Ostrzeżenie"), platform::MbOk | platform::MbIconExclamation);
 }
 
 // The stored size is the outer frame's. Before the window is shown the frame
