@@ -2,12 +2,10 @@
 
 #include <filesystem>
 #include <optional>
-#include <string_view>
 #include <vector>
 
 #include "platform/Convert.h"
 #include "platform/Cp1250.h"
-#include "platform/FileOps.h"
 #include "platform/Files.h"
 #include "platform/OutputFile.h"
 
@@ -146,19 +144,11 @@ std::vector<std::string> LoadForWrite(const std::string& fileName)
     }
 }
 
-// The names "dovra.ini.tmp" + a process id that earlier versions wrote
-// through.
-bool IsProcessId(std::string_view rest)
-{
-    return !rest.empty() && rest.find_first_not_of("0123456789") == std::string_view::npos;
-}
-
 // Replaced as an export is (platform/OutputFile): never through a planted
 // link, synced, renamed in one step, the old file's mode kept; a user's link
 // keeps pointing at the file, which gets the new lines.
 void WriteFileAtOnce(const std::string& fileName, const std::vector<std::string>& lines)
 {
-    RemoveFilesBesideNamed(fileName, ".tmp", IsProcessId);
     std::string bytes;
     for (const std::string& line : lines)
         bytes += line + "\r\n";

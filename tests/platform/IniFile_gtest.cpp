@@ -11,6 +11,7 @@
 
 #include "platform/IniFile.h"
 #include "tests/FileSizeLimit.h"
+#include "tests/platform/EndedWriter.h"
 #include "tests/platform/FolderTest.h"
 
 namespace fs = std::filesystem;
@@ -218,7 +219,8 @@ TEST_F(IniFileReplaceTest, ALinkPlantedAtAWriterNameIsNeverWrittenThrough)
     Write("dovra.ini", "[Opcje]\r\nSzer=1\r\n");
     // The name the writer of earlier versions used, and one of the shape of
     // its temporary names now.
-    const std::vector<std::string> planted = {"dovra.ini.tmp" + std::to_string(::getpid()), "dovra.ini.part-Plant000"};
+    const std::vector<std::string> planted = {"dovra.ini.tmp" + std::to_string(::getpid()), "dovra.ini.part-Plant000",
+                                              ".quomira-dovra.ini-Plant0000000.tmp"};
     for (const std::string& name : planted)
         fs::create_symlink(root + "victim", root + name);
     IniFile(Ini()).WriteInteger("Opcje", "Szer", 640);
@@ -298,18 +300,20 @@ TEST_F(IniFileReplaceTest, APipeOrADeviceInTheFilesPlaceIsNeitherReadNorWritten)
     EXPECT_EQ(Names(), (std::vector<std::string>{"dovra.ini", "regular.ini"}));
 }
 
-TEST_F(IniFileReplaceTest, TheNextWriteRemovesTheLeftoversOfTheSettingsFile)
+// Files of the user named like the settings writer's files of earlier
+// versions stay; what an ended run of the writer left goes.
+TEST_F(IniFileReplaceTest, TheNextWriteRemovesTheWritersLeftoversOnly)
 {
     Write("dovra.ini", "[Opcje]\r\nSzer=1\r\n");
-    for (const std::string name : {"dovra.ini.tmp4242", "dovra.ini.tmp7", "dovra.ini.part-Left0000"})
-        Write(name, "left");
-    const std::vector<std::string> kept = {"dovra.ini.tmp", "dovra.ini.tmp12a", "dovra.ini.tmpx", "dovra.db.tmp4242",
-                                           "dovra.ini.part-Short"};
-    for (const std::string& name : kept)
-        Write(name, "kept");
+    const std::vector<std::string> users = {"dovra.ini.tmp1", "dovra.ini.tmp2024", "dovra.ini.part-kopia001",
+                                            "dovra.ini.tmp4242", "dovra.ini.part-Left0000"};
+    for (const std::string& name : users)
+        Write(name, "user");
+    const std::vector<std::string> before = Names();
+    ASSERT_TRUE(EndWriterMidway(Ini()));
+    ASSERT_EQ(Names().size(), before.size() + 1);
     IniFile(Ini()).WriteInteger("Opcje", "Szer", 640);
-    std::vector<std::string> expected = kept;
-    expected.push_back("dovra.ini");
-    std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(Names(), expected);
+    EXPECT_EQ(Names(), before);
+    for (const std::string& name : users)
+        EXPECT_EQ(Read(name), "user") << name;
 }
