@@ -16,10 +16,16 @@ namespace platform {
 
 // A stream buffer over a file descriptor. Every failure throws EWriteError
 // and leaves the buffer failed, so a later flush or close reports it again.
+// With held, the file is one written in place: every byte stays in memory
+// until Close, which only then empties the file and writes them, so a file
+// never closed keeps what it held.
 class OutputFile::Buffer : public std::streambuf {
 public:
-    explicit Buffer(int fd) : fd_(fd), space_(kSize) { setp(space_.data(), space_.data() + space_.size()); }
-    ~Buffer() override { Release(false); }
+    Buffer(int fd, bool held) : fd_(fd), space_(kSize), held_(held)
+    {
+        setp(space_.data(), space_.data() + space_.size());
+    }
+    ~Buffer() override { Release(); }
 
     void Append(const char* data, std::streamsize size)
     {
@@ -31,6 +37,12 @@ public:
     void Close()
     {
         Flush();
+        if (held_) {
+            held_ = false;
+            if (::ftruncate(fd_, 0) != 0 ||
+                !WriteOut(heldBytes_.data(), static_cast<std::streamsize>(heldBytes_.size())))
+                Fail();
+        }
         if (::fsync(fd_) != 0)
             Fail();
         const int fd = fd_;
@@ -39,14 +51,11 @@ public:
             Fail();
     }
 
-    // Closes without reporting; with writePending, what is buffered is
-    // still tried once.
-    void Release(bool writePending) noexcept
+    // Closes without writing anything more and without reporting.
+    void Release() noexcept
     {
         if (fd_ < 0)
             return;
-        if (writePending && !failed_)
-            WriteOut(pbase(), pptr() - pbase());
         ::close(fd_);
         fd_ = -1;
     }
@@ -74,8 +83,7 @@ protected:
         Flush();
         if (size < epptr() - pptr())
             return xsputn(data, size);
-        if (!WriteOut(data, size))
-            Fail();
+        Put(data, size);
         return size;
     }
 
@@ -100,7 +108,15 @@ private:
             Fail();
         const std::streamsize pending = pptr() - pbase();
         setp(space_.data(), space_.data() + space_.size());
-        if (!WriteOut(space_.data(), pending))
+        Put(space_.data(), pending);
+    }
+
+    // Bytes out of the buffer: to the file, or held until Close.
+    void Put(const char* data, std::streamsize size)
+    {
+        if (held_)
+            heldBytes_.append(data, static_cast<std::size_t>(size));
+        else if (!WriteOut(data, size))
             Fail();
     }
 
@@ -123,6 +139,8 @@ private:
 
     int fd_;
     std::vector<char> space_;
+    bool held_;
+    std::string heldBytes_;
     bool failed_ = false;
 };
 
@@ -135,15 +153,15 @@ EFCreateError CreateError(const std::string& path)
 
 // A file that may be written in a folder where no new file can be made: it
 // is written where it is, as the same file that was looked at (target, no
-// link followed any more), and emptied only once it is open.
+// link followed any more). It is emptied only by the close, when every byte
+// is there to be written.
 int OpenFileInPlace(const std::string& path, const std::string& target, const struct stat& existing)
 {
     const int fd = OpenRegularFile(target, O_WRONLY | O_NOFOLLOW);
     if (fd < 0)
         throw CreateError(path);
     struct stat opened {};
-    if (::fstat(fd, &opened) != 0 || opened.st_dev != existing.st_dev ||
-        opened.st_ino != existing.st_ino || ::ftruncate(fd, 0) != 0) {
+    if (::fstat(fd, &opened) != 0 || opened.st_dev != existing.st_dev || opened.st_ino != existing.st_ino) {
         ::close(fd);
         throw CreateError(path);
     }
@@ -200,8 +218,15 @@ int StartFile(const std::string& path, std::string& target, std::string& tempora
 
 }  // namespace
 
+std::unique_ptr<OutputFile::Buffer> OutputFile::StartBuffer(const std::string& path, std::string& target,
+                                                            std::string& temporary)
+{
+    const int fd = StartFile(path, target, temporary);
+    return std::make_unique<Buffer>(fd, temporary.empty());
+}
+
 OutputFile::OutputFile(const std::string& path)
-    : path_(path), buffer_(std::make_unique<Buffer>(StartFile(path, target_, temporary_))), stream_(buffer_.get())
+    : path_(path), buffer_(StartBuffer(path, target_, temporary_)), stream_(buffer_.get())
 {
     // The buffer's EWriteError leaves the stream's calls as it is.
     stream_.exceptions(std::ios::badbit);
@@ -209,7 +234,7 @@ OutputFile::OutputFile(const std::string& path)
 
 OutputFile::~OutputFile()
 {
-    buffer_->Release(temporary_.empty());
+    buffer_->Release();
     if (!temporary_.empty())
         DeleteFile(temporary_);
 }

@@ -178,8 +178,8 @@ TEST_F(FilesTest, ReadsRegularFilesOnly)
     Write("data", "x");
     fs::create_symlink(root + "data", root + "link");
     EXPECT_EQ(ReadFileBytes(root + "link"), "x");
-    for (const std::string& bad : {std::string("/dev/null"), root + "pipe", root + "link to pipe",
-                                   std::string("/dev/zero")}) {
+    for (const std::string& bad :
+         {std::string("/dev/null"), root + "pipe", root + "link to pipe", std::string("/dev/zero")}) {
         SCOPED_TRACE(bad);
         try {
             ReadFileBytes(bad);

@@ -351,13 +351,16 @@ enum InPlaceResult { kWritten = 0, kCreateError = 1, kOtherError = 2, kCannotDro
 
 // Writes bytes to path as a user who may not write its folder: as root in a
 // child process that has become the user nobody (65534), else as this user.
-int WriteAsUserOfClosedFolder(const std::string& path, const std::string& bytes)
+// Without close the file is left without Close, as an export is when the
+// store's read fails.
+int WriteAsUserOfClosedFolder(const std::string& path, const std::string& bytes, bool close = true)
 {
     const auto write = [&] {
         try {
             OutputFile file(path);
             file.Write(bytes);
-            file.Close();
+            if (close)
+                file.Close();
             return kWritten;
         } catch (const EFCreateError&) {
             return kCreateError;
@@ -382,8 +385,8 @@ int WriteAsUserOfClosedFolder(const std::string& path, const std::string& bytes)
 
 // A folder the user cannot write, over a file the user can: no new file can
 // be made beside it, so the file is emptied and written where it is (as an
-// editor saves it). A file the user cannot write still refuses, and no new
-// file is made there.
+// editor saves it), at the close: a file never closed leaves it as it was.
+// A file the user cannot write still refuses, and no new file is made there.
 TEST_F(OutputFileTest, AFileInAFolderThatCannotBeWrittenIsWrittenInPlace)
 {
     using fs::perms;
@@ -406,6 +409,9 @@ TEST_F(OutputFileTest, AFileInAFolderThatCannotBeWrittenIsWrittenInPlace)
         GTEST_SKIP() << "this user may write any folder";
     EXPECT_EQ(written, kWritten);
     EXPECT_EQ(Read("closed/dovra.txt"), "new");
+    // More than the buffer holds, never closed.
+    EXPECT_EQ(WriteAsUserOfClosedFolder(root + "closed/dovra.txt", std::string(200000, 'a'), false), kWritten);
+    EXPECT_TRUE(Read("closed/dovra.txt") == "new");
     EXPECT_EQ(WriteAsUserOfClosedFolder(root + "closed/locked.txt", "new"), kCreateError);
     EXPECT_EQ(WriteAsUserOfClosedFolder(root + "closed/missing.txt", "new"), kCreateError);
     fs::permissions(root + "closed", perms::owner_all);

@@ -319,10 +319,11 @@ private slots:
         auto asked = fx->boxes.TakeAsked();
         QCOMPARE(asked.size(), size_t(1));
         QCOMPARE(asked[0].kind, platform::BoxKind::MessageBox);
-        QCOMPARE(asked[0].text, QString::fromUtf8("Nie można odczytać pliku ustawień \"%1\".\nNie jest to zwykły "
-                                                  "plik albo brak do niego dostępu; program użyje ustawień "
-                                                  "domyślnych.")
-                                    .arg(QString::fromStdString(fx->SettingsPath())));
+        QCOMPARE(asked[0].text,
+                 QString::fromUtf8("Nie można odczytać pliku ustawień \"%1\".\nNie jest to zwykły "
+                                   "plik albo brak do niego dostępu; program użyje ustawień "
+                                   "domyślnych.")
+                     .arg(QString::fromStdString(fx->SettingsPath())));
         QCOMPARE(asked[0].caption, QString::fromUtf8("Ostrzeżenie"));
         QCOMPARE(asked[0].flags, 0x30u);
         QCOMPARE(form.Timer1->Interval(), 1000);
