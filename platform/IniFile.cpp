@@ -163,6 +163,26 @@ void WriteFileAtOnce(const std::string& fileName, const std::vector<std::string>
     }
 }
 
+// Sets key of section to value in the file's lines: the key's line is
+// replaced, or the key added at the end of its section, or the section at
+// the end of the file, after a blank line.
+void SetValue(std::vector<std::string>& lines, const std::string& section, const std::string& key,
+              const std::string& value)
+{
+    const KeyPlace place = Find(lines, section, key);
+    const std::string line = key + "=" + StoredForm(value);
+    if (place.key) {
+        lines[*place.key] = line;
+    } else if (place.section) {
+        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(place.sectionEnd), line);
+    } else {
+        if (!lines.empty() && !Trim(lines.back()).empty())
+            lines.emplace_back();
+        lines.push_back("[" + section + "]");
+        lines.push_back(line);
+    }
+}
+
 }  // namespace
 
 IniFile::IniFile(std::string fileName) : fileName_(std::move(fileName))
@@ -213,24 +233,40 @@ bool IniFile::ReadBool(const std::string& section, const std::string& key, bool 
 
 void IniFile::WriteString(const std::string& section, const std::string& key, const std::string& value)
 {
+    Changes change;
+    change.WriteString(section, key, value);
+    Write(change);
+}
+
+void IniFile::Changes::WriteString(const std::string& section, const std::string& key, const std::string& value)
+{
+    changes_.push_back({section, key, value});
+}
+
+void IniFile::Changes::WriteInteger(const std::string& section, const std::string& key, int value)
+{
+    WriteString(section, key, IntToStr(value));
+}
+
+void IniFile::Changes::WriteBool(const std::string& section, const std::string& key, bool value)
+{
+    WriteString(section, key, value ? "1" : "0");
+}
+
+void IniFile::Write(const Changes& changes)
+{
     // A line break would end the value early and could write lines of its
-    // own: such a value is never written, not even in part.
-    if (!CanStore(value))
-        throw EIniFileException("Unable to write to " + Utf8ToCp1250(fileName_) + ": the value of " + key +
-                                " holds a line break");
+    // own: such a value is never written, not even in part, and neither is
+    // the rest of its save.
+    for (const Changes::Change& change : changes.changes_)
+        if (!CanStore(change.value))
+            throw EIniFileException("Unable to write to " + Utf8ToCp1250(fileName_) + ": the value of " + change.key +
+                                    " holds a line break");
+    if (changes.changes_.empty())
+        return;
     std::vector<std::string> lines = LoadForWrite(fileName_);
-    const KeyPlace place = Find(lines, section, key);
-    const std::string line = key + "=" + StoredForm(value);
-    if (place.key) {
-        lines[*place.key] = line;
-    } else if (place.section) {
-        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(place.sectionEnd), line);
-    } else {
-        if (!lines.empty() && !Trim(lines.back()).empty())
-            lines.emplace_back();
-        lines.push_back("[" + section + "]");
-        lines.push_back(line);
-    }
+    for (const Changes::Change& change : changes.changes_)
+        SetValue(lines, change.section, change.key, change.value);
     WriteFileAtOnce(fileName_, lines);
 }
 

@@ -6,6 +6,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -36,13 +37,35 @@ public:
     // Read as an integer with the default 1 or 0: non-zero is true.
     bool ReadBool(const std::string& section, const std::string& key, bool defaultValue) const;
 
-    // Each write creates the file, the section and the key as needed and
-    // replaces the file at once, as platform::OutputFile replaces a file
-    // (through a symbolic link, the file it points to; its mode kept).
-    // Temporary files an ended run left beside it go.
-    // EIniFileException when that fails, and for a value CanStore refuses
-    // (the file is then not touched). A value that reading would change
-    // (blanks at an end, a matching pair of quotes) is written in quotes.
+    // The keys of one save, given in order with the single writes' calls
+    // and written together by Write.
+    class Changes {
+    public:
+        void WriteString(const std::string& section, const std::string& key, const std::string& value);
+        void WriteInteger(const std::string& section, const std::string& key, int value);
+        void WriteBool(const std::string& section, const std::string& key, bool value);
+
+    private:
+        friend class IniFile;
+        struct Change {
+            std::string section, key, value;
+        };
+        std::vector<Change> changes_;
+    };
+
+    // Writes every change in one replacement of the file (one new file, one
+    // rename), as platform::OutputFile replaces a file (through a symbolic
+    // link, the file it points to; its mode kept; temporary files an ended
+    // run left beside it go). The file then holds, byte for byte, what the
+    // single writes below one by one in the same order would leave; each
+    // creates the file, the section and the key as needed. A failure writes
+    // nothing: EIniFileException, "Unable to write to <path>", or for a value
+    // CanStore refuses the message its single write gives (the first such
+    // value's). A value that reading would change (blanks at an end, a
+    // matching pair of quotes) is written in quotes.
+    void Write(const Changes& changes);
+
+    // One key, written at once as a save of its own (Write).
     void WriteString(const std::string& section, const std::string& key, const std::string& value);
     void WriteInteger(const std::string& section, const std::string& key, int value);
     void WriteBool(const std::string& section, const std::string& key, bool value);

@@ -11,6 +11,7 @@
 
 #include "platform/IniFile.h"
 #include "tests/FileSizeLimit.h"
+#include "tests/FolderEvents.h"
 #include "tests/platform/EndedWriter.h"
 #include "tests/platform/FolderTest.h"
 
@@ -212,6 +213,50 @@ protected:
     std::string Ini() const { return root + "dovra.ini"; }
     static fs::perms Mode(const std::string& path) { return fs::status(path).permissions() & fs::perms::all; }
 };
+
+// The keys of one save are written together: the file reads as after the
+// single writes one by one, and it is replaced once (one new file, one
+// rename). A value that cannot be stored fails the whole save, before
+// anything is written, with the message its single write gives.
+TEST_F(IniFileReplaceTest, TheKeysOfOneSaveAreWrittenInOneReplacement)
+{
+    const std::string old = "; settings\r\n[Opcje]\r\nSzer=1\r\n\r\n[Sciezki]\r\nTemp=/t/\r\n";
+    Write("dovra.ini", old);
+    Write("single.ini", old);
+    IniFile single(root + "single.ini");
+    IniFile::Changes changes;
+    const auto both = [&](auto write) {
+        write(single);
+        write(changes);
+    };
+    both([](auto& ini) { ini.WriteInteger("Opcje", "AktPoz", -1); });
+    both([](auto& ini) { ini.WriteInteger("opcje", "SZER", 640); });
+    both([](auto& ini) { ini.WriteBool("Opcje", "Monitorowanie", true); });
+    both([](auto& ini) { ini.WriteString("Sciezki", "Archiwa", " /a b/ "); });
+    both([](auto& ini) { ini.WriteString("Nowa", "Klucz", "x"); });
+    both([](auto& ini) { ini.WriteInteger("Opcje", "AktPoz", 5); });  // the later value wins
+
+    FolderEvents events(root);
+    ASSERT_TRUE(events.Watching());
+    IniFile(Ini()).Write(changes);
+    EXPECT_EQ(events.Created(), 1);
+    EXPECT_EQ(events.RenamedTo("dovra.ini"), 1);
+    EXPECT_EQ(Read("dovra.ini"), Read("single.ini"));
+
+    const std::string before = Read("dovra.ini");
+    IniFile::Changes refused;
+    refused.WriteInteger("Opcje", "Wys", 2);
+    refused.WriteString("Sciezki", "Temp", "/a\nb/");
+    refused.WriteString("Sciezki", "Archiwa", "/c\rd/");
+    try {
+        IniFile(Ini()).Write(refused);
+        ADD_FAILURE() << "written";
+    } catch (const platform::EIniFileException& error) {
+        EXPECT_EQ(std::string(error.what()), "Unable to write to " + Ini() + ": the value of Temp holds a line break");
+    }
+    EXPECT_EQ(Read("dovra.ini"), before);
+    EXPECT_EQ(events.Created(), 1);
+}
 
 TEST_F(IniFileReplaceTest, ALinkPlantedAtAWriterNameIsNeverWrittenThrough)
 {

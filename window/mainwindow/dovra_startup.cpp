@@ -325,16 +325,18 @@ void TForm1::FormClose()
     if (ListBox2->ItemIndex() >= 0)
         categoryId = StrToInt(GetTagValue(ListBox2->Item(ListBox2->ItemIndex()), "<i>"));
 
-    platform::IniFile ini(SettingsFolder + kSettingsFile);
+    // The eight keys go into the file in one replacement.
+    platform::IniFile::Changes close;
     const QRect frame = FrameToSave();
-    ini.WriteInteger(kOptions, "AktPoz", categoryId);
-    ini.WriteInteger(kOptions, "Szer", frame.width());
-    ini.WriteInteger(kOptions, "Wys", frame.height());
-    ini.WriteInteger(kOptions, "PolX", frame.x());
-    ini.WriteInteger(kOptions, "PolY", frame.y());
-    ini.WriteInteger(kOptions, "Pasek", Pasek);
-    ini.WriteBool(kOptions, "Monitorowanie", Timer1->Enabled());
-    ini.WriteInteger(kOptions, "CzasMon", Timer1->Interval());
+    close.WriteInteger(kOptions, "AktPoz", categoryId);
+    close.WriteInteger(kOptions, "Szer", frame.width());
+    close.WriteInteger(kOptions, "Wys", frame.height());
+    close.WriteInteger(kOptions, "PolX", frame.x());
+    close.WriteInteger(kOptions, "PolY", frame.y());
+    close.WriteInteger(kOptions, "Pasek", Pasek);
+    close.WriteBool(kOptions, "Monitorowanie", Timer1->Enabled());
+    close.WriteInteger(kOptions, "CzasMon", Timer1->Interval());
+    platform::IniFile(SettingsFolder + kSettingsFile).Write(close);
 
     // Without a temp folder the subfolder name alone would be a path
     // relative to the working folder: nothing of ours is there.
