@@ -119,6 +119,23 @@ class ExportCommandsTest : public QObject {
     }
     std::string Out(const std::string& name) const { return fx->Root() + name; }
 
+    // Both exports, given target in the save dialog, refuse it with the
+    // warning refusal and ask again with that path; the user then cancels.
+    void VerifyRefusedByBothExports(TForm1& form, const std::string& target, const QString& refusal)
+    {
+        for (QAction* item : {form.Doplikutekstowego1, form.DoplikuHTML1}) {
+            fx->boxes.Script(BoxAnswer::Path(Q(target)));
+            fx->boxes.Script(BoxAnswer::Cancel());
+            item->trigger();
+            const auto asked = fx->boxes.TakeAsked();
+            QCOMPARE(asked.size(), size_t(3));
+            VerifyMessage(asked[1], refusal, QStringLiteral("Ostrzeżenie"), 0x30);
+            QCOMPARE(asked[2].kind, BoxKind::SaveFile);
+            QCOMPARE(asked[2].text, Q(target));  // asked again with the path chosen
+            QVERIFY(!form.Busy);
+        }
+    }
+
 private slots:
     void init()
     {
@@ -383,16 +400,7 @@ private slots:
         const std::string catalogueBytes = Bytes(catalogue);
         const std::string settingsBytes = fx->ReadSettingsFile();
 
-        for (QAction* item : {form.Doplikutekstowego1, form.DoplikuHTML1}) {
-            fx->boxes.Script(BoxAnswer::Path(Q(target)));
-            fx->boxes.Script(BoxAnswer::Cancel());
-            item->trigger();
-            const auto asked = fx->boxes.TakeAsked();
-            QCOMPARE(asked.size(), size_t(3));
-            VerifyMessage(asked[1], kRefusal, QStringLiteral("Ostrzeżenie"), 0x30);
-            QCOMPARE(asked[2].kind, BoxKind::SaveFile);
-            QCOMPARE(asked[2].text, Q(target));  // asked again with the path chosen
-        }
+        VerifyRefusedByBothExports(form, target, kRefusal);
         QCOMPARE(Bytes(catalogue), catalogueBytes);
         QCOMPARE(fx->ReadSettingsFile(), settingsBytes);
         QCOMPARE(fs::exists(fx->SettingsPath()), how != "settings not yet");
@@ -488,17 +496,7 @@ private slots:
         fs::create_symlink(Out("pipe"), Out("link"));
         const std::string path = target.startsWith(u'/') ? target.toStdString() : Out(target.toStdString());
         TForm1& form = fx->Start();
-        for (QAction* item : {form.Doplikutekstowego1, form.DoplikuHTML1}) {
-            fx->boxes.Script(BoxAnswer::Path(Q(path)));
-            fx->boxes.Script(BoxAnswer::Cancel());
-            item->trigger();
-            const auto asked = fx->boxes.TakeAsked();
-            QCOMPARE(asked.size(), size_t(3));
-            VerifyMessage(asked[1], kNotAFile, QStringLiteral("Ostrzeżenie"), 0x30);
-            QCOMPARE(asked[2].kind, BoxKind::SaveFile);
-            QCOMPARE(asked[2].text, Q(path));  // asked again with the path chosen
-            QVERIFY(!form.Busy);
-        }
+        VerifyRefusedByBothExports(form, path, kNotAFile);
         QVERIFY(fs::is_fifo(Out("pipe")));
     }
 
