@@ -29,8 +29,11 @@ std::string FolderOf(const std::string& path)
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-constexpr std::string_view kTemporarySuffix = ".part-";
-constexpr size_t kTemporaryRandom = 8;
+// The writer's temporary names: hidden, the program's own mark, as much of
+// the target's name as fits, a random part. No file of the user is named so.
+constexpr std::string_view kTemporaryMark = ".quomira-";
+constexpr size_t kTemporaryRandom = 12;
+constexpr std::string_view kTemporaryEnd = ".tmp";
 
 std::string NameOf(const std::string& path)
 {
@@ -38,26 +41,47 @@ std::string NameOf(const std::string& path)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-bool IsRandomPart(std::string_view rest)
+bool IsLetterOrDigit(char c)
 {
-    if (rest.size() != kTemporaryRandom)
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+}
+
+// The start of every temporary name for path: the mark, then path's name cut
+// (at a character's start) where the name would pass the folder's limit.
+std::string TemporaryPrefix(const std::string& path)
+{
+    long limit = ::pathconf(FolderOf(path).c_str(), _PC_NAME_MAX);
+    if (limit <= 0)
+        limit = NAME_MAX;
+    const size_t fixed = kTemporaryMark.size() + 1 + kTemporaryRandom + kTemporaryEnd.size();
+    const size_t room = static_cast<size_t>(limit) > fixed ? static_cast<size_t>(limit) - fixed : 0;
+    std::string name = NameOf(path);
+    if (name.size() > room) {
+        size_t cut = room;
+        while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80)
+            --cut;  // not inside a UTF-8 character
+        name.resize(cut);
+    }
+    return std::string(kTemporaryMark) + name + "-";
+}
+
+// True for the rest of a temporary name after its prefix.
+bool IsTemporaryRest(std::string_view rest)
+{
+    if (rest.size() != kTemporaryRandom + kTemporaryEnd.size() || rest.substr(kTemporaryRandom) != kTemporaryEnd)
         return false;
-    for (const char c : rest)
-        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')))
+    for (const char c : rest.substr(0, kTemporaryRandom))
+        if (!IsLetterOrDigit(c))
             return false;
     return true;
 }
 
-// The name of a temporary file beside path. A name too long to take the
-// suffix gives the suffix alone, still in path's folder.
+// A temporary name beside path, in path's folder.
 std::string TemporaryName(const std::string& path)
 {
     const size_t slash = path.rfind('/');
-    const size_t nameLength = slash == std::string::npos ? path.size() : path.size() - slash - 1;
-    const std::string base = nameLength + kTemporarySuffix.size() + kTemporaryRandom > NAME_MAX
-        ? path.substr(0, slash == std::string::npos ? 0 : slash + 1)
-        : path;
-    return base + std::string(kTemporarySuffix) + RandomCharacters(kTemporaryRandom);
+    const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+    return folder + TemporaryPrefix(path) + RandomCharacters(kTemporaryRandom) + std::string(kTemporaryEnd);
 }
 
 }  // namespace
@@ -97,12 +121,7 @@ int CreateFileBeside(const std::string& path, unsigned mode, std::string& tempor
 
 void RemoveFilesBesideLeftOver(const std::string& path)
 {
-    RemoveFilesBesideNamed(path, std::string(kTemporarySuffix), IsRandomPart);
-}
-
-void RemoveFilesBesideNamed(const std::string& path, const std::string& suffix, bool (*rest)(std::string_view))
-{
-    const std::string prefix = NameOf(path) + suffix;
+    const std::string prefix = TemporaryPrefix(path);
     const int folder = ::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder < 0)
         return;
@@ -119,7 +138,7 @@ void RemoveFilesBesideNamed(const std::string& path, const std::string& suffix, 
     while (const dirent* entry = ::readdir(entries)) {
         const std::string_view name(entry->d_name);
         if (name.size() <= prefix.size() || name.substr(0, prefix.size()) != prefix ||
-            !rest(name.substr(prefix.size())))
+            !IsTemporaryRest(name.substr(prefix.size())))
             continue;
         struct stat info {};
         if (::fstatat(folder, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode) &&
@@ -128,6 +147,29 @@ void RemoveFilesBesideNamed(const std::string& path, const std::string& suffix, 
     }
     ::closedir(entries);
     ::close(folder);
+}
+
+int OpenRegularFile(const std::string& path, int flags)
+{
+    struct stat info {};
+    const bool follow = (flags & O_NOFOLLOW) == 0;
+    if ((follow ? ::stat(path.c_str(), &info) : ::lstat(path.c_str(), &info)) == 0 && !S_ISREG(info.st_mode)) {
+        errno = EINVAL;
+        return -1;
+    }
+    int fd;
+    do
+        fd = ::open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        return -1;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+        ::close(fd);
+        errno = EINVAL;
+        return -1;
+    }
+    return fd;
 }
 
 void SyncFolderOf(const std::string& path)

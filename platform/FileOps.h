@@ -7,7 +7,6 @@
 #pragma once
 
 #include <string>
-#include <string_view>
 
 namespace platform {
 
@@ -16,24 +15,33 @@ namespace platform {
 // file, a symbolic link (followed or not, dangling or not).
 bool CreatePrivateFolder(const std::string& path);
 
-// A new file beside path, to be renamed to path once it is complete: named
-// path + ".part-" + eight random characters (in path's folder, where a
-// rename can reach path), created exclusively, so that nothing that has the
-// name, a symbolic link included, is ever opened; mode as open(2) takes it,
-// less the umask. The descriptor, open for writing, or -1 when no file could
-// be made; temporary gets its name.
+// A new file beside path, to be renamed to path once it is complete: a
+// hidden name of the program's own, ".quomira-" + path's name (as much of
+// it as the folder's name limit leaves room for) + "-" + twelve random
+// letters or digits + ".tmp", in path's folder, where a rename can reach
+// path. Created exclusively, so that nothing that has the name, a symbolic
+// link included, is ever opened; mode as open(2) takes it, less the umask.
+// The descriptor, open for writing, or -1 when no file could be made;
+// temporary gets its name.
 int CreateFileBeside(const std::string& path, unsigned mode, std::string& temporary);
 
 // Removes what an ended run left of CreateFileBeside(path): the files in
-// path's folder named path's name + ".part-" + eight letters or digits.
-// One program runs at a time, so such a file can only be a leftover. Only
-// plain files of this user go; a symbolic link or anything else of that
-// shape is left alone, and nothing is followed. Failures are not reported.
+// path's folder with the names it gives for path. No file of the user is
+// named so, and one program runs at a time, so such a file can only be a
+// leftover. Only plain files of this user go; a symbolic link or anything
+// else of that shape is left alone, and nothing is followed. Failures are
+// not reported.
 void RemoveFilesBesideLeftOver(const std::string& path);
 
-// The same for the names path's name + suffix + a rest that rest accepts
-// (a writer's own pattern of temporary names).
-void RemoveFilesBesideNamed(const std::string& path, const std::string& suffix, bool (*rest)(std::string_view));
+// Opens path (through symbolic links, unless flags hold O_NOFOLLOW) only
+// when it is a regular file. Anything else (a pipe, a device, a socket, a
+// folder) is refused without being opened where a look at the name shows
+// it; the open itself never waits (O_NONBLOCK), so a pipe or a device put
+// in the name's place meanwhile is refused too once the descriptor is
+// looked at. flags: O_RDONLY or O_WRONLY, and O_NOFOLLOW; the descriptor is
+// closed on exec and blocks as usual. -1 when it fails (errno EINVAL for
+// what is not a regular file).
+int OpenRegularFile(const std::string& path, int flags);
 
 // Makes a name just given in path's folder durable (fsync of the folder).
 // A failure is not reported: the name is there, only not yet on the disk.

@@ -1,13 +1,14 @@
 #include "platform/Files.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
-#include <fcntl.h>
-#include <sys/stat.h>
+#include "platform/FileOps.h"
 
 namespace fs = std::filesystem;
 
@@ -112,15 +113,25 @@ std::vector<std::string> SplitLines(const std::string& text)
 
 std::string ReadFileBytes(const std::string& path)
 {
-    std::error_code ec;
-    std::ifstream in;
-    if (!fs::is_directory(path, ec))
-        in.open(path, std::ios::binary);
-    if (!in.is_open())
+    // A regular file only: a pipe would wait for a writer, a device like
+    // /dev/zero never ends.
+    const int fd = OpenRegularFile(path, O_RDONLY);
+    if (fd < 0)
         throw EFOpenError("Cannot open file \"" + path + "\"");
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad())
-        throw EFOpenError("Cannot read file \"" + path + "\"");
+    std::string bytes;
+    char chunk[64 * 1024];
+    for (;;) {
+        const ssize_t got = ::read(fd, chunk, sizeof chunk);
+        if (got > 0) {
+            bytes.append(chunk, static_cast<std::size_t>(got));
+        } else if (got == 0) {
+            break;
+        } else if (errno != EINTR) {
+            ::close(fd);
+            throw EFOpenError("Cannot read file \"" + path + "\"");
+        }
+    }
+    ::close(fd);
     return bytes;
 }
 

@@ -2,12 +2,10 @@
 
 #include <filesystem>
 #include <optional>
-#include <string_view>
 #include <vector>
 
 #include "platform/Convert.h"
 #include "platform/Cp1250.h"
-#include "platform/FileOps.h"
 #include "platform/Files.h"
 #include "platform/OutputFile.h"
 
@@ -146,19 +144,11 @@ std::vector<std::string> LoadForWrite(const std::string& fileName)
     }
 }
 
-// The names "dovra.ini.tmp" + a process id that earlier versions wrote
-// through.
-bool IsProcessId(std::string_view rest)
-{
-    return !rest.empty() && rest.find_first_not_of("0123456789") == std::string_view::npos;
-}
-
 // Replaced as an export is (platform/OutputFile): never through a planted
 // link, synced, renamed in one step, the old file's mode kept; a user's link
 // keeps pointing at the file, which gets the new lines.
 void WriteFileAtOnce(const std::string& fileName, const std::vector<std::string>& lines)
 {
-    RemoveFilesBesideNamed(fileName, ".tmp", IsProcessId);
     std::string bytes;
     for (const std::string& line : lines)
         bytes += line + "\r\n";
@@ -173,6 +163,26 @@ void WriteFileAtOnce(const std::string& fileName, const std::vector<std::string>
     }
 }
 
+// Sets key of section to value in the file's lines: the key's line is
+// replaced, or the key added at the end of its section, or the section at
+// the end of the file, after a blank line.
+void SetValue(std::vector<std::string>& lines, const std::string& section, const std::string& key,
+              const std::string& value)
+{
+    const KeyPlace place = Find(lines, section, key);
+    const std::string line = key + "=" + StoredForm(value);
+    if (place.key) {
+        lines[*place.key] = line;
+    } else if (place.section) {
+        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(place.sectionEnd), line);
+    } else {
+        if (!lines.empty() && !Trim(lines.back()).empty())
+            lines.emplace_back();
+        lines.push_back("[" + section + "]");
+        lines.push_back(line);
+    }
+}
+
 }  // namespace
 
 IniFile::IniFile(std::string fileName) : fileName_(std::move(fileName))
@@ -181,6 +191,19 @@ IniFile::IniFile(std::string fileName) : fileName_(std::move(fileName))
 bool IniFile::CanStore(const std::string& value)
 {
     return value.find_first_of("\r\n") == std::string::npos;
+}
+
+bool IniFile::Unreadable() const
+{
+    std::error_code error;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(fileName_, error)))
+        return false;
+    try {
+        ReadFileBytes(fileName_);
+        return false;
+    } catch (const EFOpenError&) {
+        return true;
+    }
 }
 
 std::string IniFile::ReadString(const std::string& section, const std::string& key,
@@ -210,24 +233,40 @@ bool IniFile::ReadBool(const std::string& section, const std::string& key, bool 
 
 void IniFile::WriteString(const std::string& section, const std::string& key, const std::string& value)
 {
+    Changes change;
+    change.WriteString(section, key, value);
+    Write(change);
+}
+
+void IniFile::Changes::WriteString(const std::string& section, const std::string& key, const std::string& value)
+{
+    changes_.push_back({section, key, value});
+}
+
+void IniFile::Changes::WriteInteger(const std::string& section, const std::string& key, int value)
+{
+    WriteString(section, key, IntToStr(value));
+}
+
+void IniFile::Changes::WriteBool(const std::string& section, const std::string& key, bool value)
+{
+    WriteString(section, key, value ? "1" : "0");
+}
+
+void IniFile::Write(const Changes& changes)
+{
     // A line break would end the value early and could write lines of its
-    // own: such a value is never written, not even in part.
-    if (!CanStore(value))
-        throw EIniFileException("Unable to write to " + Utf8ToCp1250(fileName_) + ": the value of " + key +
-                                " holds a line break");
+    // own: such a value is never written, not even in part, and neither is
+    // the rest of its save.
+    for (const Changes::Change& change : changes.changes_)
+        if (!CanStore(change.value))
+            throw EIniFileException("Unable to write to " + Utf8ToCp1250(fileName_) + ": the value of " + change.key +
+                                    " holds a line break");
+    if (changes.changes_.empty())
+        return;
     std::vector<std::string> lines = LoadForWrite(fileName_);
-    const KeyPlace place = Find(lines, section, key);
-    const std::string line = key + "=" + StoredForm(value);
-    if (place.key) {
-        lines[*place.key] = line;
-    } else if (place.section) {
-        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(place.sectionEnd), line);
-    } else {
-        if (!lines.empty() && !Trim(lines.back()).empty())
-            lines.emplace_back();
-        lines.push_back("[" + section + "]");
-        lines.push_back(line);
-    }
+    for (const Changes::Change& change : changes.changes_)
+        SetValue(lines, change.section, change.key, change.value);
     WriteFileAtOnce(fileName_, lines);
 }
 

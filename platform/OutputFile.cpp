@@ -16,10 +16,16 @@ namespace platform {
 
 // A stream buffer over a file descriptor. Every failure throws EWriteError
 // and leaves the buffer failed, so a later flush or close reports it again.
+// With held, the file is one written in place: every byte stays in memory
+// until Close, which only then empties the file and writes them, so a file
+// never closed keeps what it held.
 class OutputFile::Buffer : public std::streambuf {
 public:
-    explicit Buffer(int fd) : fd_(fd), space_(kSize) { setp(space_.data(), space_.data() + space_.size()); }
-    ~Buffer() override { Release(false); }
+    Buffer(int fd, bool held) : fd_(fd), space_(kSize), held_(held)
+    {
+        setp(space_.data(), space_.data() + space_.size());
+    }
+    ~Buffer() override { Release(); }
 
     void Append(const char* data, std::streamsize size)
     {
@@ -27,11 +33,17 @@ public:
             Fail();
     }
 
-    // Flushes and closes; with sync, the bytes are on the disk first.
-    void Close(bool sync)
+    // Flushes, syncs and closes: the bytes are on the disk first.
+    void Close()
     {
         Flush();
-        if (sync && ::fsync(fd_) != 0)
+        if (held_) {
+            held_ = false;
+            if (::ftruncate(fd_, 0) != 0 ||
+                !WriteOut(heldBytes_.data(), static_cast<std::streamsize>(heldBytes_.size())))
+                Fail();
+        }
+        if (::fsync(fd_) != 0)
             Fail();
         const int fd = fd_;
         fd_ = -1;
@@ -39,20 +51,11 @@ public:
             Fail();
     }
 
-    bool IsRegularFile() const
-    {
-        struct stat info {};
-        return fd_ >= 0 && ::fstat(fd_, &info) == 0 && S_ISREG(info.st_mode);
-    }
-
-    // Closes without reporting; with writePending, what is buffered is
-    // still tried once.
-    void Release(bool writePending) noexcept
+    // Closes without writing anything more and without reporting.
+    void Release() noexcept
     {
         if (fd_ < 0)
             return;
-        if (writePending && !failed_)
-            WriteOut(pbase(), pptr() - pbase());
         ::close(fd_);
         fd_ = -1;
     }
@@ -80,8 +83,7 @@ protected:
         Flush();
         if (size < epptr() - pptr())
             return xsputn(data, size);
-        if (!WriteOut(data, size))
-            Fail();
+        Put(data, size);
         return size;
     }
 
@@ -106,7 +108,15 @@ private:
             Fail();
         const std::streamsize pending = pptr() - pbase();
         setp(space_.data(), space_.data() + space_.size());
-        if (!WriteOut(space_.data(), pending))
+        Put(space_.data(), pending);
+    }
+
+    // Bytes out of the buffer: to the file, or held until Close.
+    void Put(const char* data, std::streamsize size)
+    {
+        if (held_)
+            heldBytes_.append(data, static_cast<std::size_t>(size));
+        else if (!WriteOut(data, size))
             Fail();
     }
 
@@ -129,6 +139,8 @@ private:
 
     int fd_;
     std::vector<char> space_;
+    bool held_;
+    std::string heldBytes_;
     bool failed_ = false;
 };
 
@@ -139,33 +151,17 @@ EFCreateError CreateError(const std::string& path)
     return EFCreateError("Cannot create file \"" + Utf8ToCp1250(path) + "\"");
 }
 
-// A device or a pipe: opened and written as it is, since no file can stand
-// in its place.
-int OpenInPlace(const std::string& path)
-{
-    int fd;
-    do
-        fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-    while (fd < 0 && errno == EINTR);
-    if (fd < 0)
-        throw CreateError(path);
-    return fd;
-}
-
 // A file that may be written in a folder where no new file can be made: it
 // is written where it is, as the same file that was looked at (target, no
-// link followed any more), and emptied only once it is open.
+// link followed any more). It is emptied only by the close, when every byte
+// is there to be written.
 int OpenFileInPlace(const std::string& path, const std::string& target, const struct stat& existing)
 {
-    int fd;
-    do
-        fd = ::open(target.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    while (fd < 0 && errno == EINTR);
+    const int fd = OpenRegularFile(target, O_WRONLY | O_NOFOLLOW);
     if (fd < 0)
         throw CreateError(path);
     struct stat opened {};
-    if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode) || opened.st_dev != existing.st_dev ||
-        opened.st_ino != existing.st_ino || ::ftruncate(fd, 0) != 0) {
+    if (::fstat(fd, &opened) != 0 || opened.st_dev != existing.st_dev || opened.st_ino != existing.st_ino) {
         ::close(fd);
         throw CreateError(path);
     }
@@ -185,8 +181,10 @@ std::string RealPath(const std::string& path)
 }
 
 // Opens what the bytes for path go into: the new file beside the file that
-// is to take the name (target), named temporary, or path itself for a
-// device or a pipe (temporary stays empty).
+// is to take the name (target), named temporary, or the file itself where
+// it is written in place (temporary stays empty). Only a regular file is
+// ever replaced or written: a pipe would have the open wait for a reader,
+// and a device keeps no file.
 int StartFile(const std::string& path, std::string& target, std::string& temporary)
 {
     struct stat existing {};
@@ -197,7 +195,7 @@ int StartFile(const std::string& path, std::string& target, std::string& tempora
             throw CreateError(path);  // a link that points nowhere
         target = path;
     } else if (!S_ISREG(existing.st_mode)) {
-        return OpenInPlace(path);  // a folder fails here
+        throw CreateError(path);  // a folder, a pipe, a device, a socket
     } else if (::access(path.c_str(), W_OK) != 0) {
         throw CreateError(path);  // a file that may not be written stays so
     } else {
@@ -220,8 +218,15 @@ int StartFile(const std::string& path, std::string& target, std::string& tempora
 
 }  // namespace
 
+std::unique_ptr<OutputFile::Buffer> OutputFile::StartBuffer(const std::string& path, std::string& target,
+                                                            std::string& temporary)
+{
+    const int fd = StartFile(path, target, temporary);
+    return std::make_unique<Buffer>(fd, temporary.empty());
+}
+
 OutputFile::OutputFile(const std::string& path)
-    : path_(path), buffer_(std::make_unique<Buffer>(StartFile(path, target_, temporary_))), stream_(buffer_.get())
+    : path_(path), buffer_(StartBuffer(path, target_, temporary_)), stream_(buffer_.get())
 {
     // The buffer's EWriteError leaves the stream's calls as it is.
     stream_.exceptions(std::ios::badbit);
@@ -229,7 +234,7 @@ OutputFile::OutputFile(const std::string& path)
 
 OutputFile::~OutputFile()
 {
-    buffer_->Release(temporary_.empty());
+    buffer_->Release();
     if (!temporary_.empty())
         DeleteFile(temporary_);
 }
@@ -241,11 +246,9 @@ void OutputFile::Write(const std::string& bytes)
 
 void OutputFile::Close()
 {
-    const bool inPlace = temporary_.empty();
-    // A file written in place is synced too; a device or a pipe cannot be.
-    buffer_->Close(!inPlace || buffer_->IsRegularFile());
-    if (inPlace)
-        return;
+    buffer_->Close();
+    if (temporary_.empty())
+        return;  // written in place
     if (!RenameReplace(temporary_, target_))
         throw CreateError(path_);
     temporary_.clear();

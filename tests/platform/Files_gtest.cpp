@@ -1,6 +1,7 @@
 // File and folder services.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -165,4 +166,27 @@ TEST_F(FilesTest, ReadsBytesAndLines)
         EXPECT_THROW(ReadFileBytes(bad), EFOpenError);
         EXPECT_THROW(LoadLines(bad), EFOpenError);
     }
+}
+
+// Only a regular file is read. A named pipe would have the open wait for a
+// writer and the read for its end, a device like /dev/zero never ends: they
+// are refused at once, through a link too. A link to a regular file reads.
+TEST_F(FilesTest, ReadsRegularFilesOnly)
+{
+    ASSERT_EQ(::mkfifo((root + "pipe").c_str(), 0600), 0);
+    fs::create_symlink(root + "pipe", root + "link to pipe");
+    Write("data", "x");
+    fs::create_symlink(root + "data", root + "link");
+    EXPECT_EQ(ReadFileBytes(root + "link"), "x");
+    for (const std::string& bad :
+         {std::string("/dev/null"), root + "pipe", root + "link to pipe", std::string("/dev/zero")}) {
+        SCOPED_TRACE(bad);
+        try {
+            ReadFileBytes(bad);
+            ADD_FAILURE() << "read";
+        } catch (const EFOpenError& error) {
+            EXPECT_EQ(std::string(error.what()), "Cannot open file \"" + bad + "\"");
+        }
+    }
+    EXPECT_TRUE(fs::is_fifo(root + "pipe"));
 }

@@ -6,10 +6,13 @@
 #include <sstream>
 #include <vector>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/IniFile.h"
 #include "tests/FileSizeLimit.h"
+#include "tests/FolderEvents.h"
+#include "tests/platform/EndedWriter.h"
 #include "tests/platform/FolderTest.h"
 
 namespace fs = std::filesystem;
@@ -211,13 +214,58 @@ protected:
     static fs::perms Mode(const std::string& path) { return fs::status(path).permissions() & fs::perms::all; }
 };
 
+// The keys of one save are written together: the file reads as after the
+// single writes one by one, and it is replaced once (one new file, one
+// rename). A value that cannot be stored fails the whole save, before
+// anything is written, with the message its single write gives.
+TEST_F(IniFileReplaceTest, TheKeysOfOneSaveAreWrittenInOneReplacement)
+{
+    const std::string old = "; settings\r\n[Opcje]\r\nSzer=1\r\n\r\n[Sciezki]\r\nTemp=/t/\r\n";
+    Write("dovra.ini", old);
+    Write("single.ini", old);
+    IniFile single(root + "single.ini");
+    IniFile::Changes changes;
+    const auto both = [&](auto write) {
+        write(single);
+        write(changes);
+    };
+    both([](auto& ini) { ini.WriteInteger("Opcje", "AktPoz", -1); });
+    both([](auto& ini) { ini.WriteInteger("opcje", "SZER", 640); });
+    both([](auto& ini) { ini.WriteBool("Opcje", "Monitorowanie", true); });
+    both([](auto& ini) { ini.WriteString("Sciezki", "Archiwa", " /a b/ "); });
+    both([](auto& ini) { ini.WriteString("Nowa", "Klucz", "x"); });
+    both([](auto& ini) { ini.WriteInteger("Opcje", "AktPoz", 5); });  // the later value wins
+
+    FolderEvents events(root);
+    ASSERT_TRUE(events.Watching());
+    IniFile(Ini()).Write(changes);
+    EXPECT_EQ(events.Created(), 1);
+    EXPECT_EQ(events.RenamedTo("dovra.ini"), 1);
+    EXPECT_EQ(Read("dovra.ini"), Read("single.ini"));
+
+    const std::string before = Read("dovra.ini");
+    IniFile::Changes refused;
+    refused.WriteInteger("Opcje", "Wys", 2);
+    refused.WriteString("Sciezki", "Temp", "/a\nb/");
+    refused.WriteString("Sciezki", "Archiwa", "/c\rd/");
+    try {
+        IniFile(Ini()).Write(refused);
+        ADD_FAILURE() << "written";
+    } catch (const platform::EIniFileException& error) {
+        EXPECT_EQ(std::string(error.what()), "Unable to write to " + Ini() + ": the value of Temp holds a line break");
+    }
+    EXPECT_EQ(Read("dovra.ini"), before);
+    EXPECT_EQ(events.Created(), 1);
+}
+
 TEST_F(IniFileReplaceTest, ALinkPlantedAtAWriterNameIsNeverWrittenThrough)
 {
     Write("victim", "victim");
     Write("dovra.ini", "[Opcje]\r\nSzer=1\r\n");
     // The name the writer of earlier versions used, and one of the shape of
     // its temporary names now.
-    const std::vector<std::string> planted = {"dovra.ini.tmp" + std::to_string(::getpid()), "dovra.ini.part-Plant000"};
+    const std::vector<std::string> planted = {"dovra.ini.tmp" + std::to_string(::getpid()), "dovra.ini.part-Plant000",
+                                              ".quomira-dovra.ini-Plant0000000.tmp"};
     for (const std::string& name : planted)
         fs::create_symlink(root + "victim", root + name);
     IniFile(Ini()).WriteInteger("Opcje", "Szer", 640);
@@ -271,18 +319,46 @@ TEST_F(IniFileReplaceTest, AWriteFailingPartWayKeepsTheOldBytes)
     EXPECT_EQ(Names(), std::vector<std::string>{"dovra.ini"});  // nothing left beside it
 }
 
-TEST_F(IniFileReplaceTest, TheNextWriteRemovesTheLeftoversOfTheSettingsFile)
+// A named pipe or a device in the file's place is never opened to wait on:
+// reading gives the defaults and says the file cannot be read; a write is
+// refused with the usual message and leaves it as it is. A missing file is
+// no unreadable one: it has no keys.
+TEST_F(IniFileReplaceTest, APipeOrADeviceInTheFilesPlaceIsNeitherReadNorWritten)
+{
+    EXPECT_FALSE(IniFile(root + "missing.ini").Unreadable());
+    Write("regular.ini", "[Opcje]\r\nSzer=1\r\n");
+    EXPECT_FALSE(IniFile(root + "regular.ini").Unreadable());
+    ASSERT_EQ(::mkfifo(Ini().c_str(), 0600), 0);
+    for (const std::string& path : {std::string("/dev/null"), Ini()}) {
+        SCOPED_TRACE(path);
+        IniFile ini(path);
+        EXPECT_TRUE(ini.Unreadable());
+        EXPECT_EQ(ini.ReadInteger("Opcje", "Szer", 7), 7);
+        try {
+            ini.WriteInteger("Opcje", "Szer", 640);
+            ADD_FAILURE() << "written";
+        } catch (const platform::EIniFileException& error) {
+            EXPECT_EQ(std::string(error.what()), "Unable to write to " + path);
+        }
+    }
+    EXPECT_TRUE(fs::is_fifo(Ini()));
+    EXPECT_EQ(Names(), (std::vector<std::string>{"dovra.ini", "regular.ini"}));
+}
+
+// Files of the user named like the settings writer's files of earlier
+// versions stay; what an ended run of the writer left goes.
+TEST_F(IniFileReplaceTest, TheNextWriteRemovesTheWritersLeftoversOnly)
 {
     Write("dovra.ini", "[Opcje]\r\nSzer=1\r\n");
-    for (const std::string name : {"dovra.ini.tmp4242", "dovra.ini.tmp7", "dovra.ini.part-Left0000"})
-        Write(name, "left");
-    const std::vector<std::string> kept = {"dovra.ini.tmp", "dovra.ini.tmp12a", "dovra.ini.tmpx", "dovra.db.tmp4242",
-                                           "dovra.ini.part-Short"};
-    for (const std::string& name : kept)
-        Write(name, "kept");
+    const std::vector<std::string> users = {"dovra.ini.tmp1", "dovra.ini.tmp2024", "dovra.ini.part-kopia001",
+                                            "dovra.ini.tmp4242", "dovra.ini.part-Left0000"};
+    for (const std::string& name : users)
+        Write(name, "user");
+    const std::vector<std::string> before = Names();
+    ASSERT_TRUE(EndWriterMidway(Ini()));
+    ASSERT_EQ(Names().size(), before.size() + 1);
     IniFile(Ini()).WriteInteger("Opcje", "Szer", 640);
-    std::vector<std::string> expected = kept;
-    expected.push_back("dovra.ini");
-    std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(Names(), expected);
+    EXPECT_EQ(Names(), before);
+    for (const std::string& name : users)
+        EXPECT_EQ(Read(name), "user") << name;
 }

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -15,6 +16,7 @@
 #include "platform/Files.h"
 #include "platform/OutputFile.h"
 #include "tests/FileSizeLimit.h"
+#include "tests/platform/EndedWriter.h"
 #include "tests/platform/FolderTest.h"
 
 namespace fs = std::filesystem;
@@ -26,12 +28,6 @@ class OutputFileTest : public FolderTest {
 protected:
     static fs::perms Mode(const std::string& path) { return fs::status(path).permissions() & fs::perms::all; }
 };
-
-// The full device answers every write with "no space left".
-bool HaveDevFull()
-{
-    return fs::is_character_file("/dev/full");
-}
 
 }  // namespace
 
@@ -70,6 +66,29 @@ TEST_F(OutputFileTest, AFileThatCannotBeCreatedRaisesTheCreationError)
     EXPECT_FALSE(fs::exists(root + "missing"));
 }
 
+// Only a regular file is written. A named pipe would have the open wait for
+// a reader, a device takes bytes that are never a file: both are refused at
+// once, through a link too, /dev/null among them. Nothing is made beside them.
+TEST_F(OutputFileTest, APipeOrADeviceIsRefused)
+{
+    ASSERT_EQ(::mkfifo((root + "pipe").c_str(), 0600), 0);
+    fs::create_symlink(root + "pipe", root + "link to pipe");
+    for (const std::string& path : {std::string("/dev/null"), root + "pipe", root + "link to pipe"}) {
+        SCOPED_TRACE(path);
+        try {
+            OutputFile file(path);
+            file.Write("x");
+            file.Close();
+            ADD_FAILURE() << "written";
+        } catch (const EFCreateError& error) {
+            EXPECT_EQ(std::string(error.what()), "Cannot create file \"" + path + "\"");
+        }
+    }
+    EXPECT_TRUE(fs::is_fifo(root + "pipe"));
+    EXPECT_TRUE(fs::is_character_file("/dev/null"));
+    EXPECT_EQ(Names(), (std::vector<std::string>{"link to pipe", "pipe"}));
+}
+
 TEST_F(OutputFileTest, ThePathInTheCreationErrorIsProgramText)
 {
     const std::string path = root +
@@ -88,8 +107,6 @@ TEST_F(OutputFileTest, ThePathInTheCreationErrorIsProgramText)
 
 TEST_F(OutputFileTest, AFullDiskIsAWriteErrorWhereverItShows)
 {
-    if (!HaveDevFull())
-        GTEST_SKIP() << "no /dev/full";
     const std::string large(300000, 'x');
     // Small writes stay in the buffer and fail at the close; a large one
     // fails at once, through the stream as through Write.
@@ -109,7 +126,10 @@ TEST_F(OutputFileTest, AFullDiskIsAWriteErrorWhereverItShows)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        OutputFile file("/dev/full");
+        // The file system takes no byte of the new file.
+        const FileSizeLimit limit(0);
+        ASSERT_TRUE(limit.Set());
+        OutputFile file(root + "full.txt");
         if (c.small) {
             EXPECT_NO_THROW(c.write(file, large));
             try {
@@ -123,13 +143,14 @@ TEST_F(OutputFileTest, AFullDiskIsAWriteErrorWhereverItShows)
             EXPECT_THROW(file.Close(), EWriteError);  // a failed file is never closed as complete
         }
     }
+    EXPECT_TRUE(Names().empty());
 }
 
 TEST_F(OutputFileTest, AStreamThatHasFailedStaysFailed)
 {
-    if (!HaveDevFull())
-        GTEST_SKIP() << "no /dev/full";
-    OutputFile file("/dev/full");
+    const FileSizeLimit limit(0);
+    ASSERT_TRUE(limit.Set());
+    OutputFile file(root + "full.txt");
     const std::string large(300000, 'x');
     EXPECT_THROW(file.Write(large), EWriteError);
     EXPECT_THROW(file.Stream() << large, EWriteError);
@@ -241,55 +262,85 @@ TEST_F(OutputFileTest, ANewFileTakesTheModeOfANormalCreate)
     }
 }
 
-// One program runs at a time, so a file beside the target with the writer's
-// own temporary name can only be what an ended run left: the next write of
-// that file removes it. Nothing else goes, and a link is never followed.
-TEST_F(OutputFileTest, TheNextWriteRemovesTheLeftoversOfThatFileOnly)
+// The writer's temporary files are hidden and carry the program's own name
+// and a random part: no file of the user has such a name. One program runs
+// at a time, so such a file beside the target can only be what an ended run
+// left, and the next write of that target removes it, also for a name so
+// long that the temporary name has only room for part of it.
+TEST_F(OutputFileTest, TheNextWriteRemovesWhatAnEndedRunLeft)
+{
+    const std::string longName = std::string(NAME_MAX - 10 - 5, 'r') + ".html";  // within 14 bytes of the limit
+    for (const std::string& name : {std::string("raport.html"), longName}) {
+        SCOPED_TRACE(name.size());
+        fs::remove_all(root);
+        fs::create_directory(root);
+        Write(name, "old");
+        ASSERT_TRUE(EndWriterMidway(root + "inny.html"));  // another file's
+        const std::vector<std::string> before = Names();
+        ASSERT_TRUE(EndWriterMidway(root + name));
+        std::vector<std::string> left = Names();
+        ASSERT_EQ(left.size(), before.size() + 1);
+        for (const std::string& other : before)
+            left.erase(std::find(left.begin(), left.end(), other));
+        EXPECT_EQ(left.front().rfind(".quomira-", 0), 0u) << left.front();  // hidden, the program's own
+        EXPECT_EQ(Read(name), "old");
+
+        OutputFile file(root + name);
+        file.Write("new");
+        file.Close();
+        EXPECT_EQ(Names(), before);
+        EXPECT_EQ(Read(name), "new");
+    }
+}
+
+// Files of the user named like the writer's files of earlier versions
+// (".part-" and eight letters or digits) are the user's: they stay. So does
+// anything of the writer's own shape that is no plain file of this user,
+// and a link there is never followed.
+TEST_F(OutputFileTest, TheUsersFilesBesideTheTargetStay)
 {
     Write("victim", "victim");
-    Write("dovra.html", "old");
-    const std::vector<std::string> leftovers = {"dovra.html.part-AbCd1234", "dovra.html.part-00000000"};
-    const std::vector<std::string> others = {
-        "dovra.html.part-AbCd123",    // one character short
-        "dovra.html.part-AbCd12345",  // one too many
-        "dovra.html.part-AbC_1234",   // not a letter or digit
-        "dovra.htm.part-AbCd1234",    // another file's
-        "xdovra.html.part-AbCd1234", "dovra.html.tmp123", "dovra.html",
+    Write("raport.html", "old");
+    const std::vector<std::string> users = {
+        "raport.html.part-backup01", "raport.html.part-20240101", "raport.html.part-AbCd1234",
+        "raport.html.tmp1",          ".raport.html.swp",          "raport.html~",
     };
-    for (const std::string& name : leftovers)
-        Write(name, "left");
-    for (const std::string& name : others)
-        if (name != "dovra.html")
-            Write(name, "kept");
-    fs::create_symlink(root + "victim", root + "dovra.html.part-Link0000");
-    fs::create_directory(root + "dovra.html.part-Fold0000");
-    OutputFile file(root + "dovra.html");
+    for (const std::string& name : users)
+        Write(name, "user");
+    fs::create_symlink(root + "victim", root + ".quomira-raport.html-Link00000000.tmp");
+    fs::create_directory(root + ".quomira-raport.html-Fold00000000.tmp");
+    const std::vector<std::string> before = Names();
+    OutputFile file(root + "raport.html");
     file.Write("new");
     file.Close();
-
-    std::vector<std::string> expected = others;
-    expected.insert(expected.end(), {"dovra.html.part-Fold0000", "dovra.html.part-Link0000", "victim"});
-    std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(Names(), expected);
-    EXPECT_EQ(Read("dovra.html"), "new");
+    EXPECT_EQ(Names(), before);
+    for (const std::string& name : users)
+        EXPECT_EQ(Read(name), "user") << name;
+    EXPECT_EQ(Read("raport.html"), "new");
     EXPECT_EQ(Read("victim"), "victim");
-    EXPECT_TRUE(fs::is_symlink(root + "dovra.html.part-Link0000"));
 }
 
 // Through the user's symbolic link the leftovers are those beside the file
 // it points to, where the writer makes its files.
 TEST_F(OutputFileTest, TheLeftoversOfALinkedFileAreThoseBesideItsTarget)
 {
+    Write("dovra.ini", "here");
+    ASSERT_TRUE(EndWriterMidway(root + "dovra.ini"));
+    fs::remove(root + "dovra.ini");
+    const std::vector<std::string> here = Names();
     fs::create_directory(root + "real");
     Write("real/dovra.ini", "old");
-    Write("real/dovra.ini.part-Left0000", "left");
-    Write("dovra.ini.part-Kept0000", "kept");
+    ASSERT_TRUE(EndWriterMidway(root + "real/dovra.ini"));
+    ASSERT_EQ(Names("real").size(), 2u);
     fs::create_symlink(root + "real/dovra.ini", root + "dovra.ini");
     OutputFile file(root + "dovra.ini");
     file.Write("new");
     file.Close();
     EXPECT_EQ(Names("real"), std::vector<std::string>{"dovra.ini"});
-    EXPECT_EQ(Names(), (std::vector<std::string>{"dovra.ini", "dovra.ini.part-Kept0000", "real"}));
+    std::vector<std::string> expected = here;
+    expected.insert(expected.end(), {"dovra.ini", "real"});
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(Names(), expected);
     EXPECT_EQ(Read("real/dovra.ini"), "new");
 }
 
@@ -300,13 +351,16 @@ enum InPlaceResult { kWritten = 0, kCreateError = 1, kOtherError = 2, kCannotDro
 
 // Writes bytes to path as a user who may not write its folder: as root in a
 // child process that has become the user nobody (65534), else as this user.
-int WriteAsUserOfClosedFolder(const std::string& path, const std::string& bytes)
+// Without close the file is left without Close, as an export is when the
+// store's read fails.
+int WriteAsUserOfClosedFolder(const std::string& path, const std::string& bytes, bool close = true)
 {
     const auto write = [&] {
         try {
             OutputFile file(path);
             file.Write(bytes);
-            file.Close();
+            if (close)
+                file.Close();
             return kWritten;
         } catch (const EFCreateError&) {
             return kCreateError;
@@ -331,8 +385,8 @@ int WriteAsUserOfClosedFolder(const std::string& path, const std::string& bytes)
 
 // A folder the user cannot write, over a file the user can: no new file can
 // be made beside it, so the file is emptied and written where it is (as an
-// editor saves it). A file the user cannot write still refuses, and no new
-// file is made there.
+// editor saves it), at the close: a file never closed leaves it as it was.
+// A file the user cannot write still refuses, and no new file is made there.
 TEST_F(OutputFileTest, AFileInAFolderThatCannotBeWrittenIsWrittenInPlace)
 {
     using fs::perms;
@@ -355,6 +409,9 @@ TEST_F(OutputFileTest, AFileInAFolderThatCannotBeWrittenIsWrittenInPlace)
         GTEST_SKIP() << "this user may write any folder";
     EXPECT_EQ(written, kWritten);
     EXPECT_EQ(Read("closed/dovra.txt"), "new");
+    // More than the buffer holds, never closed.
+    EXPECT_EQ(WriteAsUserOfClosedFolder(root + "closed/dovra.txt", std::string(200000, 'a'), false), kWritten);
+    EXPECT_TRUE(Read("closed/dovra.txt") == "new");
     EXPECT_EQ(WriteAsUserOfClosedFolder(root + "closed/locked.txt", "new"), kCreateError);
     EXPECT_EQ(WriteAsUserOfClosedFolder(root + "closed/missing.txt", "new"), kCreateError);
     fs::permissions(root + "closed", perms::owner_all);

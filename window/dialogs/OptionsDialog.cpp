@@ -292,19 +292,23 @@ void TForm3::BitBtn7Click()
     if (archiveFolder != form1_.ArchiveFolder &&
         !CanStoreFolder(archiveFolder, QStringLiteral("katalogu archiwum linków")))
         return;
-    platform::IniFile ini(form1_.SettingsFolder + kSettingsFile);
     const bool monitor = CheckBox1->isChecked();
     form1_.SwitchMonitor(monitor);
     form1_.Timer1->SetInterval(UpDown1->Position() * kIntervalStep);
-    ini.WriteBool(kOptions, "Monitorowanie", monitor);
-    ini.WriteInteger(kOptions, "CzasMon", form1_.Timer1->Interval());
-    ini.WriteBool(kOptions, "Wersja", CheckBox2->isChecked());
+    // The keys of the save go into the file in one replacement.
+    platform::IniFile::Changes save;
+    save.WriteBool(kOptions, "Monitorowanie", monitor);
+    save.WriteInteger(kOptions, "CzasMon", form1_.Timer1->Interval());
+    save.WriteBool(kOptions, "Wersja", CheckBox2->isChecked());
     const int ustPoz = RadioGroup2->ItemIndex();
-    ini.WriteInteger(kOptions, "UstPoz", ustPoz);
+    save.WriteInteger(kOptions, "UstPoz", ustPoz);
+    const bool tempChanged = tempFolder != form1_.TempFolder;
+    if (tempChanged)
+        save.WriteString(kPaths, "Temp", tempFolder);
+    platform::IniFile(form1_.SettingsFolder + kSettingsFile).Write(save);
     form1_.UstPoz = static_cast<signed char>(ustPoz);
-    if (tempFolder != form1_.TempFolder) {
+    if (tempChanged) {
         // Start-up reads "Temp"; TForm1::TempFolder stays as it is for this run.
-        ini.WriteString(kPaths, "Temp", tempFolder);
         form1_.boxes.MessageBox(this,
                                 QStringLiteral("Zmieniono katalog plików tymczasowych programu.\nZmiany zostaną "
                                                "uwzględnione po ponownym uruchomieniu programu"),

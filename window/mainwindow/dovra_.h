@@ -435,6 +435,7 @@ private:
     int AskAboutMissingCatalogue();
     void ResolveFolders();
     void ReadSettings();
+    void WarnSettingsUnreadable();
     void SetOuterSize(int width, int height);
     void RealignControls();
     void ApplyFrameCorrection();

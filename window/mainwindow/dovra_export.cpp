@@ -5,6 +5,7 @@
 // name that is not the catalogue or the settings file and, when the file
 // exists, agrees to overwrite it. The store writes the body; the window
 // creates the file and, for HTML, writes the page's head and foot around it.
+#include <filesystem>
 #include <optional>
 
 #include <QAction>
@@ -48,6 +49,16 @@ bool IsProgramFile(const TForm1& form, const std::string& path)
         platform::SameFile(path, form.SettingsFolder + "dovra.ini");
 }
 
+// A pipe, a device or a socket (through a link too): a pipe would have the
+// export wait for a reader for good, a device keeps no file.
+bool IsPipeOrDevice(const std::string& path)
+{
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(path, error);
+    return !error && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status) &&
+        !std::filesystem::is_directory(status);
+}
+
 // Asks for the export file until the user confirms one that may be written;
 // nothing when the user gives up. SaveDialog1 keeps the last name chosen, so
 // the dialog asked again shows it, and its folder, where the next export
@@ -64,6 +75,12 @@ std::optional<QString> ChooseExportFile(TForm1& form)
         if (IsProgramFile(form, native)) {
             form.boxes.MessageBox(
                 &form, QStringLiteral("Nie można zapisać eksportu do pliku bazy danych lub ustawień programu."),
+                QStringLiteral("Ostrzeżenie"), platform::MbOk | platform::MbIconExclamation);
+            continue;
+        }
+        if (IsPipeOrDevice(native)) {
+            form.boxes.MessageBox(
+                &form, QStringLiteral("Nie można zapisać eksportu do potoku ani urządzenia.\nWybierz zwykły plik."),
                 QStringLiteral("Ostrzeżenie"), platform::MbOk | platform::MbIconExclamation);
             continue;
         }

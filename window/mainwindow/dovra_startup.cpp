@@ -6,6 +6,7 @@
 #include <limits>
 
 #include <QCloseEvent>
+#include <QFile>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QScreen>
@@ -113,6 +114,10 @@ void TForm1::FormCreate()
 {
     const DbCommand command;  // start-up says a store failure once
     platform::BusyGuard busy(Busy);
+    // A write past a file-size limit (ulimit -f, a quota-like limit) fails
+    // as a full disk does, said once, instead of ending the program in the
+    // middle of it.
+    ::signal(SIGXFSZ, SIG_IGN);
     Version = "1.3.0.0";
     setWindowTitle(QStringLiteral("Quomira v") + QString::fromStdString(Version));
     SearchInLinks = true;
@@ -237,6 +242,8 @@ void TForm1::ResolveFolders()
 void TForm1::ReadSettings()
 {
     const platform::IniFile ini(SettingsFolder + kSettingsFile);
+    if (ini.Unreadable())
+        WarnSettingsUnreadable();
     RealignControls();
 
     // Until the window is framed its outer size is the design client area;
@@ -278,6 +285,18 @@ void TForm1::ReadSettings()
     Timer1->SetInterval(MonitorInterval(ini.ReadInteger(kOptions, "CzasMon", kDefaultMonitorInterval)));
     startupChoices_.checkForUpdate = ini.ReadBool(kOptions, "Wersja", true);
     startupChoices_.categoryToSelect = CategoryToSelect(ini.ReadInteger(kOptions, "AktPoz", -1));
+}
+
+// A pipe, a device or a file this user may not read in the settings file's
+// place reads as no settings; the close will say that it cannot write there.
+void TForm1::WarnSettingsUnreadable()
+{
+    const QString path = QFile::decodeName(QByteArray::fromStdString(SettingsFolder + kSettingsFile));
+    boxes.MessageBox(this,
+                     QStringLiteral("Nie można odczytać pliku ustawień \"%1\".\nNie jest to zwykły plik albo brak "
+                                    "do niego dostępu; program użyje ustawień domyślnych.")
+                         .arg(path),
+                     QStringLiteral("Ostrzeżenie"), platform::MbOk | platform::MbIconExclamation);
 }
 
 // The stored size is the outer frame's. Before the window is shown the frame
@@ -372,16 +391,18 @@ void TForm1::FormClose()
     if (ListBox2->ItemIndex() >= 0)
         categoryId = StrToInt(GetTagValue(ListBox2->Item(ListBox2->ItemIndex()), "<i>"));
 
-    platform::IniFile ini(SettingsFolder + kSettingsFile);
+    // The eight keys go into the file in one replacement.
+    platform::IniFile::Changes close;
     const QRect frame = FrameToSave();
-    ini.WriteInteger(kOptions, "AktPoz", categoryId);
-    ini.WriteInteger(kOptions, "Szer", frame.width());
-    ini.WriteInteger(kOptions, "Wys", frame.height());
-    ini.WriteInteger(kOptions, "PolX", frame.x());
-    ini.WriteInteger(kOptions, "PolY", frame.y());
-    ini.WriteInteger(kOptions, "Pasek", Pasek);
-    ini.WriteBool(kOptions, "Monitorowanie", Timer1->Enabled());
-    ini.WriteInteger(kOptions, "CzasMon", Timer1->Interval());
+    close.WriteInteger(kOptions, "AktPoz", categoryId);
+    close.WriteInteger(kOptions, "Szer", frame.width());
+    close.WriteInteger(kOptions, "Wys", frame.height());
+    close.WriteInteger(kOptions, "PolX", frame.x());
+    close.WriteInteger(kOptions, "PolY", frame.y());
+    close.WriteInteger(kOptions, "Pasek", Pasek);
+    close.WriteBool(kOptions, "Monitorowanie", Timer1->Enabled());
+    close.WriteInteger(kOptions, "CzasMon", Timer1->Interval());
+    platform::IniFile(SettingsFolder + kSettingsFile).Write(close);
 
     // Without a temp folder the subfolder name alone would be a path
     // relative to the working folder: nothing of ours is there.

@@ -15,6 +15,7 @@
 #include <filesystem>
 
 #include "platform/Timer.h"
+#include "tests/FolderEvents.h"
 #include "tests/window/WindowFixture.h"
 #include "window/dialogs/OptionsDialog.h"
 #include "window/widgets/RadioGroup.h"
@@ -315,6 +316,27 @@ private slots:
                      QTest::mouseClick(d.BitBtn7, Qt::LeftButton);
                  }).leftOpen);
         QCOMPARE(fx->Settings().ReadString("Sciezki", "Temp", "?"), fx->ExeFolder());
+    }
+
+    // The keys of a save go into the file in one replacement: one new file
+    // beside it, one rename, the changed temp folder's key among them.
+    void aSaveReplacesTheSettingsFileOnce()
+    {
+        fx->Start();
+        FolderEvents events(fx->SettingsFolder());
+        QVERIFY(events.Watching());
+        QVERIFY(!Options([](TForm3& d) {
+                     d.CheckBox1->setChecked(true);
+                     QTest::mouseClick(d.BitBtn2, Qt::LeftButton);  // the program's folder
+                     QTest::mouseClick(d.BitBtn7, Qt::LeftButton);
+                 }).leftOpen);
+        QCOMPARE(OneBoxOfTheDialog().caption, QStringLiteral("Informacja"));
+        QCOMPARE(events.Created(), 1);
+        QCOMPARE(events.RenamedTo("dovra.ini"), 1);
+        QCOMPARE(fx->ReadSettingsFile(),
+                 "[Opcje]\r\nMonitorowanie=1\r\nCzasMon=1000\r\nWersja=1\r\nUstPoz=0\r\n\r\n"
+                 "[Sciezki]\r\nTemp=" +
+                     fx->ExeFolder() + "\r\n");
     }
 
     // A temp folder whose name holds a line break cannot be stored under

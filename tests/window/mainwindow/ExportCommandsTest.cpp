@@ -1,8 +1,11 @@
 // The export commands: the save dialog asked, the overwrite question, the
 // refusal of the program's own files, and the exported files byte for byte.
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <optional>
+
+#include <sys/stat.h>
 
 #include <QAction>
 #include <QtTest>
@@ -24,6 +27,7 @@ const QString kTextFilter = QStringLiteral("Pliki tekstowe (*.txt)|*.txt|Wszystk
 const QString kHtmlFilter = QStringLiteral("Pliki HTML (*.htm,*.html)|*.htm;*.html|Wszystkie pliki (*.*)|*.*");
 const QString kOverwrite = QStringLiteral("Istnieje wybrany plik, czy ma zostać nadpisany ?");
 const QString kRefusal = QStringLiteral("Nie można zapisać eksportu do pliku bazy danych lub ustawień programu.");
+const QString kNotAFile = QStringLiteral("Nie można zapisać eksportu do potoku ani urządzenia.\nWybierz zwykły plik.");
 
 std::string Head(const std::string& title)
 {
@@ -114,6 +118,23 @@ class ExportCommandsTest : public QObject {
             Cp("Bądź") + "]</p>\n";
     }
     std::string Out(const std::string& name) const { return fx->Root() + name; }
+
+    // Both exports, given target in the save dialog, refuse it with the
+    // warning refusal and ask again with that path; the user then cancels.
+    void VerifyRefusedByBothExports(TForm1& form, const std::string& target, const QString& refusal)
+    {
+        for (QAction* item : {form.Doplikutekstowego1, form.DoplikuHTML1}) {
+            fx->boxes.Script(BoxAnswer::Path(Q(target)));
+            fx->boxes.Script(BoxAnswer::Cancel());
+            item->trigger();
+            const auto asked = fx->boxes.TakeAsked();
+            QCOMPARE(asked.size(), size_t(3));
+            VerifyMessage(asked[1], refusal, QStringLiteral("Ostrzeżenie"), 0x30);
+            QCOMPARE(asked[2].kind, BoxKind::SaveFile);
+            QCOMPARE(asked[2].text, Q(target));  // asked again with the path chosen
+            QVERIFY(!form.Busy);
+        }
+    }
 
 private slots:
     void init()
@@ -379,16 +400,7 @@ private slots:
         const std::string catalogueBytes = Bytes(catalogue);
         const std::string settingsBytes = fx->ReadSettingsFile();
 
-        for (QAction* item : {form.Doplikutekstowego1, form.DoplikuHTML1}) {
-            fx->boxes.Script(BoxAnswer::Path(Q(target)));
-            fx->boxes.Script(BoxAnswer::Cancel());
-            item->trigger();
-            const auto asked = fx->boxes.TakeAsked();
-            QCOMPARE(asked.size(), size_t(3));
-            VerifyMessage(asked[1], kRefusal, QStringLiteral("Ostrzeżenie"), 0x30);
-            QCOMPARE(asked[2].kind, BoxKind::SaveFile);
-            QCOMPARE(asked[2].text, Q(target));  // asked again with the path chosen
-        }
+        VerifyRefusedByBothExports(form, target, kRefusal);
         QCOMPARE(Bytes(catalogue), catalogueBytes);
         QCOMPARE(fx->ReadSettingsFile(), settingsBytes);
         QCOMPARE(fs::exists(fx->SettingsPath()), how != "settings not yet");
@@ -414,16 +426,20 @@ private slots:
 
     void aFullDiskIsTheWriteErrorNotASuccess()
     {
-        if (!fs::is_character_file("/dev/full"))
-            QSKIP("no /dev/full");
         TForm1& form = fx->Start();
         for (QAction* item : {form.Doplikutekstowego1, form.DoplikuHTML1}) {
-            fx->boxes.Script(BoxAnswer::Path(QStringLiteral("/dev/full")));
-            item->trigger();
+            fx->boxes.Script(BoxAnswer::Path(Q(Out("full.txt"))));
+            {
+                // The file system takes no byte of the new file.
+                const FileSizeLimit limit(0);
+                QVERIFY(limit.Set());
+                item->trigger();
+            }
             const auto asked = fx->boxes.TakeAsked();
             QCOMPARE(asked.size(), size_t(2));
             QCOMPARE(asked[1].kind, BoxKind::ShowException);
             QCOMPARE(asked[1].text, QStringLiteral("Stream write error"));
+            QVERIFY(!fs::exists(Out("full.txt")));
             QVERIFY(!form.Busy);
         }
         // The store takes calls again after the failed export.
@@ -431,6 +447,57 @@ private slots:
         form.Doplikutekstowego1->trigger();
         fx->boxes.TakeAsked();
         QCOMPARE(Bytes(Out("after.txt")), WholeText());
+    }
+
+    // The program is started with SIGXFSZ at its default, which ends a
+    // process writing past its file-size limit (ulimit -f): it ignores the
+    // signal, so such a write fails as a full disk does. The export says so
+    // once, the old file and the catalogue are as they were.
+    void anExportPastTheFileSizeLimitFailsAsAnyWrite()
+    {
+        std::signal(SIGXFSZ, SIG_DFL);
+        fx->AddLinks(a, 3000, "strona-");  // far more than 64 KiB of HTML
+        TForm1& form = fx->Start();
+        const std::string old = Out("dovra.html");
+        WriteBytes(old, "old");
+        const std::vector<std::string> names = FolderNames(fx->Root());
+        fx->boxes.Script(BoxAnswer::Path(Q(old)));
+        fx->boxes.Script(BoxAnswer::Button(platform::IdYes));
+        {
+            const FileSizeLimit limit(64 * 1024, FileSizeLimit::Signal::AsItIs);
+            QVERIFY(limit.Set());
+            form.DoplikuHTML1->trigger();
+        }
+        const auto asked = fx->boxes.TakeAsked();
+        QCOMPARE(asked.size(), size_t(3));
+        QCOMPARE(asked[2].kind, BoxKind::ShowException);
+        QCOMPARE(asked[2].text, QStringLiteral("Stream write error"));
+        QCOMPARE(Bytes(old), std::string("old"));
+        QCOMPARE(FolderNames(fx->Root()), names);
+        QCOMPARE(fx->Query("SELECT COUNT(*) FROM LINKS").front().front(), std::string("3002"));
+        QVERIFY(!form.Busy);
+    }
+
+    // A named pipe would have the export wait for a reader for good; a
+    // device takes the bytes and keeps no file. Either is refused with a
+    // message, and the dialog is asked again.
+    void aPipeOrADeviceIsRefused_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::newRow("a named pipe") << "pipe";
+        QTest::newRow("a link to a named pipe") << "link";
+        QTest::newRow("/dev/null") << "/dev/null";
+    }
+
+    void aPipeOrADeviceIsRefused()
+    {
+        QFETCH(QString, target);
+        QCOMPARE(::mkfifo(Out("pipe").c_str(), 0600), 0);
+        fs::create_symlink(Out("pipe"), Out("link"));
+        const std::string path = target.startsWith(u'/') ? target.toStdString() : Out(target.toStdString());
+        TForm1& form = fx->Start();
+        VerifyRefusedByBothExports(form, path, kNotAFile);
+        QVERIFY(fs::is_fifo(Out("pipe")));
     }
 
     void aFailedExportLeavesTheOldFileAsItWas_data()

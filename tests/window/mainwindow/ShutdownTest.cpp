@@ -12,6 +12,7 @@
 #include <QtTest>
 
 #include "platform/testing/FixedTrayHost.h"
+#include "tests/FolderEvents.h"
 #include "tests/window/WindowFixture.h"
 #include "window/dialogs/CategoryOrderDialog.h"
 
@@ -92,6 +93,21 @@ private slots:
         QCOMPARE(fx->ReadSettingsFile(),
                  std::string("[Opcje]\r\nAktPoz=-1\r\nSzer=800\r\nWys=600\r\nPolX=10\r\n"
                              "PolY=20\r\nPasek=150\r\nMonitorowanie=1\r\nCzasMon=1500\r\n"));
+    }
+
+    // The eight keys of a close go into the file in one replacement: one new
+    // file beside it, one rename.
+    void aCloseReplacesTheSettingsFileOnce()
+    {
+        fx->WriteSettings("[Opcje]\r\nWersja=0\r\n");
+        TForm1& form = fx->Start();
+        FolderEvents events(fx->SettingsFolder());
+        QVERIFY(events.Watching());
+        form.close();
+        QCOMPARE(events.Created(), 1);
+        QCOMPARE(events.RenamedTo("dovra.ini"), 1);
+        QCOMPARE(fx->Settings().ReadString("Opcje", "Wersja", "?"), std::string("0"));
+        QCOMPARE(fx->Settings().ReadInteger("Opcje", "CzasMon", 0), 1000);
     }
 
     void closeKeepsTheOtherKeys()

@@ -6,11 +6,14 @@
 #include <optional>
 #include <utility>
 
+#include <sys/stat.h>
+
 #include <QAction>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QSystemTrayIcon>
 #include <QtTest>
 
@@ -420,6 +423,39 @@ private slots:
         QCOMPARE(ListLines(*form.ListBox2).size(), std::size_t(3));
         QCOMPARE(GetTagValue(form.ListBox2->Item(1), "<n>"), std::string("Z dysku"));
         QVERIFY(boxes.TakeUnscripted().empty());
+    }
+
+    // A named pipe in the settings file's place (a device likewise) would
+    // have start-up wait for a writer for good: it is said once, and the
+    // program starts with the defaults. The close says that it cannot write
+    // there, and the window closes; the pipe stays as it was.
+    void aPipeAtTheSettingsFileIsSaidAndNeverWaitedFor()
+    {
+        fs::create_directories(fx->SettingsFolder());
+        QCOMPARE(::mkfifo(fx->SettingsPath().c_str(), 0600), 0);
+        TForm1& form = fx->Start();
+        auto asked = fx->boxes.TakeAsked();
+        QCOMPARE(asked.size(), size_t(1));
+        QCOMPARE(asked[0].kind, platform::BoxKind::MessageBox);
+        QCOMPARE(asked[0].text,
+                 QString::fromUtf8("Nie można odczytać pliku ustawień \"%1\".\nNie jest to zwykły "
+                                   "plik albo brak do niego dostępu; program użyje ustawień "
+                                   "domyślnych.")
+                     .arg(QString::fromStdString(fx->SettingsPath())));
+        QCOMPARE(asked[0].caption, QString::fromUtf8("Ostrzeżenie"));
+        QCOMPARE(asked[0].flags, 0x30u);
+        QCOMPARE(form.Timer1->Interval(), 1000);
+        QCOMPARE(form.ArchiveFolder, fx->SettingsFolder());
+        QCOMPARE(form.ListBox2->ItemIndex(), 1);  // AllCategories, as with no settings
+
+        QSignalSpy closed(&form, &TForm1::Closed);
+        form.close();
+        asked = fx->boxes.TakeAsked();
+        QCOMPARE(asked.size(), size_t(1));
+        QCOMPARE(asked[0].kind, platform::BoxKind::ShowException);
+        QCOMPARE(asked[0].text, QString::fromStdString("Unable to write to " + fx->SettingsPath()));
+        QCOMPARE(closed.count(), 1);
+        QVERIFY(fs::is_fifo(fx->SettingsPath()));
     }
 
     void settingsFileBesideTheExecutableIsMoved()
