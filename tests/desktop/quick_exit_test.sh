@@ -52,7 +52,10 @@ use_dialog "Otwórz" "$HOME/nic.txt"
 note "the open dialog listed a large folder and took a typed file"
 
 # "Ustawienia programu" (the toolbar's seventeenth button), then the temp
-# folder's "Wybierz": a large folder, then a folder of the user's.
+# folder's "Wybierz": a large folder, then a folder of the user's. The main
+# window is made active first: a click that reaches it while openbox is still
+# giving it back the focus after the open dialog can be lost.
+xdotool windowactivate --sync "$id" >/dev/null 2>&1
 xdotool mousemove --sync $((cx + 450)) $((cy + 14)) click 1
 options=$(wait_window "Opcje programu" 10) || exit 1
 read -r ox oy _ _ < <(client_geometry "$options")
