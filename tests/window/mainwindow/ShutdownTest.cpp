@@ -77,6 +77,13 @@ class ShutdownTest : public QObject {
     }
 
 private slots:
+    // As a terminal starts the program, whatever started the tests (a run
+    // under nohup would leave SIGHUP ignored, and the program keeps that).
+    void initTestCase()
+    {
+        ::signal(SIGTERM, SIG_DFL);
+        ::signal(SIGHUP, SIG_DFL);
+    }
     void init() { fx = std::make_unique<WindowFixture>(); }
     void cleanup() { EndFixture(fx); }
 
