@@ -110,6 +110,12 @@ bool X11Reachable(const std::string& display, std::chrono::milliseconds bound)
     return answered && connected == 1;
 }
 
+bool PlacesWindows(const std::string& platformName)
+{
+    // Qt's Wayland plugins: "wayland", "wayland-egl" and the like.
+    return platformName.rfind("wayland", 0) != 0;
+}
+
 bool NamesAPlatform(int argc, char* argv[])
 {
     for (int i = 1; i < argc; ++i)

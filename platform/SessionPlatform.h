@@ -37,6 +37,10 @@ bool PrefersX11(const SessionSettings& session, const std::function<bool(const s
 // within bound; one that has not answered by then counts as unreachable.
 bool X11Reachable(const std::string& display, std::chrono::milliseconds bound);
 
+// Whether the program can place its windows, and learn where they are, on
+// Qt's platform named platformName (QGuiApplication::platformName()).
+bool PlacesWindows(const std::string& platformName);
+
 // Whether the command line names a platform for Qt ("-platform" or
 // "--platform").
 bool NamesAPlatform(int argc, char* argv[]);

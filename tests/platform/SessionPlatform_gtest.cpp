@@ -173,6 +173,16 @@ TEST(SessionPlatform, ArgumentsNameAPlatformOnlyWhenX11Answers)
     }
 }
 
+// Wayland does not let a client learn or choose its window's place; every
+// other platform does (offscreen keeps what it is told).
+TEST(SessionPlatform, WindowsArePlacedEverywhereButOnWayland)
+{
+    for (const char* name : {"xcb", "offscreen", "minimal", "eglfs", "vnc"})
+        EXPECT_TRUE(platform::PlacesWindows(name)) << name;
+    for (const char* name : {"wayland", "wayland-egl", "wayland-brcm", "wayland-xcomposite-egl"})
+        EXPECT_FALSE(platform::PlacesWindows(name)) << name;
+}
+
 TEST(SessionPlatform, APlatformArgumentIsTheUsersChoice)
 {
     for (const char* option : {"-platform", "--platform"}) {

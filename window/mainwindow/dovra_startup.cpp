@@ -17,6 +17,7 @@
 #include "platform/IniFile.h"
 #include "platform/Layouts.h"
 #include "platform/Messages.h"
+#include "platform/SessionPlatform.h"
 #include "platform/SignalNotifier.h"
 #include "store/Db_funcs.h"
 #include "store/Funcs.h"
@@ -311,8 +312,12 @@ void TForm1::FormClose()
     ini.WriteInteger(kOptions, "AktPoz", categoryId);
     ini.WriteInteger(kOptions, "Szer", frame.width());
     ini.WriteInteger(kOptions, "Wys", frame.height());
-    ini.WriteInteger(kOptions, "PolX", frame.x());
-    ini.WriteInteger(kOptions, "PolY", frame.y());
+    // Wayland tells a program nothing of its window's place: the stored
+    // one is kept for the next start on X11.
+    if (platform::PlacesWindows(QGuiApplication::platformName().toStdString())) {
+        ini.WriteInteger(kOptions, "PolX", frame.x());
+        ini.WriteInteger(kOptions, "PolY", frame.y());
+    }
     ini.WriteInteger(kOptions, "Pasek", Pasek);
     ini.WriteBool(kOptions, "Monitorowanie", Timer1->Enabled());
     ini.WriteInteger(kOptions, "CzasMon", Timer1->Interval());
