@@ -39,6 +39,11 @@ bool MakePipe()
     return true;
 }
 
+bool IgnoredFromTheStart(const struct sigaction& action)
+{
+    return (action.sa_flags & SA_SIGINFO) == 0 && action.sa_handler == SIG_IGN;
+}
+
 std::vector<int> Drain()
 {
     std::vector<int> signals;
@@ -67,6 +72,9 @@ SignalPipe::SignalPipe(std::initializer_list<int> numbers)
     action.sa_flags = SA_RESTART;
     for (const int signal : numbers) {
         struct sigaction before = {};
+        // A signal ignored from the start (nohup, a launcher) stays ignored.
+        if (::sigaction(signal, nullptr, &before) != 0 || IgnoredFromTheStart(before))
+            continue;
         if (::sigaction(signal, &action, &before) == 0)
             previous_.emplace_back(signal, before);
     }

@@ -14,8 +14,10 @@ namespace platform {
 
 class SignalPipe {
 public:
-    // Takes signals for this object's lifetime. One object at a time in the
-    // process: while another one takes signals, nothing is installed.
+    // Takes signals for this object's lifetime, except those ignored when
+    // it is made (the POSIX rule: a program started by nohup keeps SIGHUP
+    // ignored). One object at a time in the process: while another one
+    // takes signals, nothing is installed.
     explicit SignalPipe(std::initializer_list<int> numbers);
     // Puts back the actions the signals had before.
     ~SignalPipe();

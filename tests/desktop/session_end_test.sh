@@ -3,6 +3,7 @@
 # logout sends) and SIGHUP (a terminal that goes away) to a window resized to
 # 900 x 600 leave that size and its place in the settings, and the process
 # ends within 3 s of the signal; also while a dialog of the program is open.
+# Started with SIGHUP ignored (nohup), the program keeps it ignored.
 source "$(dirname "$0")/lib.sh"
 
 main="Quomira v1.3.0.0"
@@ -37,8 +38,18 @@ end_with()
         "the settings after SIG$signal"
 }
 
+# Whether the program ignores SIGNAL (a number), from its /proc status.
+ignores()
+{
+    local mask
+    mask=$(awk '/^SigIgn:/ { print $2 }' "/proc/$PROGRAM_PID/status")
+    (((16#$mask >> ($1 - 1)) & 1))
+}
+
 start_desktop
 
+# As a terminal starts it, whatever this test was started with.
+PROGRAM_ENV=(--default-signal=TERM,HUP)
 for signal in TERM HUP; do
     start_resized
     end_with "$signal"
@@ -54,3 +65,11 @@ wait_window "Opcje programu" 10 >/dev/null || exit 1
 [ -n "${DT_SHOT:-}" ] && sleep 0.5 && xwd -root -out "${DT_SHOT%.png}.xwd"
 end_with TERM
 note "SIGTERM with the options dialog open: the program closed as by Zamknij"
+
+# Started by nohup: SIGHUP stays ignored, and a logout still closes it.
+PROGRAM_ENV=(--default-signal=TERM --ignore-signal=HUP)
+start_resized
+ignores 1 || fail "the program started by nohup took SIGHUP"
+kill -s HUP "$PROGRAM_PID"  # an ignored signal is dropped as it is sent
+end_with TERM
+note "started by nohup: SIGHUP ignored, SIGTERM closed the program as by Zamknij"

@@ -86,8 +86,9 @@ expect_eq "$((x2 - x1)) $((y2 - y1))" "200 100" "the window's move on the screen
 note "the stored position is used and saved back"
 
 # The same session without X11 (no DISPLAY): the program still runs, on
-# Qt's Wayland plugin, and a logout still keeps its settings.
-printf '[Opcje]\r\nSzer=700\r\nWys=500\r\n' >"$folder/dovra.ini"
+# Qt's Wayland plugin, and a logout still keeps its settings. Wayland tells
+# no client where its window is: the stored place stays as it was.
+printf '[Opcje]\r\nSzer=700\r\nWys=500\r\nPolX=210\r\nPolY=160\r\n' >"$folder/dovra.ini"
 PROGRAM_ENV=(-u QT_QPA_PLATFORM -u DISPLAY WAYLAND_DISPLAY="$socket" XDG_SESSION_TYPE=wayland)
 start_program
 wait_until 20 has_view || fail "no window of the program on Wayland"
@@ -95,4 +96,5 @@ wait_until 20 has_view || fail "no window of the program on Wayland"
 kill -TERM "$PROGRAM_PID"
 wait_exit "$PROGRAM_PID" 10 || fail "the program did not end on SIGTERM"
 expect_eq "$(ini_value Szer) $(ini_value Wys) $(ini_value AktPoz)" "700 500 -1" "the settings saved on Wayland"
-note "without X11 the program runs on Wayland and keeps its settings at a logout"
+expect_eq "$(ini_value PolX) $(ini_value PolY)" "210 160" "the stored place after a close on Wayland"
+note "without X11 the program runs on Wayland and keeps its settings at a logout, the stored place too"

@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 
+#include <utility>
 #include <vector>
 
 #include "platform/SignalPipe.h"
@@ -69,6 +70,27 @@ TEST(SignalPipe, TheActionsBeforeComeBackAtItsEnd)
     // A pipe made afterwards starts with nothing left of the one before.
     const SignalPipe next({SIGHUP});
     EXPECT_FALSE(Readable(next.ReadEnd()));
+}
+
+// A signal ignored when the program starts (nohup, some launchers) stays
+// ignored: it is neither taken nor left with another action.
+TEST(SignalPipe, AnInheritedIgnoreIsKept)
+{
+    for (const auto& [ignored, taken] : {std::pair{SIGHUP, SIGTERM}, std::pair{SIGTERM, SIGHUP}}) {
+        ::signal(ignored, SIG_IGN);
+        {
+            SignalPipe pipe({SIGTERM, SIGHUP});
+            ASSERT_TRUE(pipe.Installed());
+            EXPECT_EQ(Handler(ignored), SIG_IGN) << ignored;
+            ::raise(ignored);
+            EXPECT_FALSE(Readable(pipe.ReadEnd())) << ignored;
+            ::raise(taken);
+            EXPECT_EQ(pipe.Take(), std::vector<int>{taken}) << ignored;
+        }
+        EXPECT_EQ(Handler(ignored), SIG_IGN) << ignored;
+        EXPECT_EQ(Handler(taken), SIG_DFL) << ignored;
+        ::signal(ignored, SIG_DFL);
+    }
 }
 
 // The handler never waits: signals that come faster than they are read fill

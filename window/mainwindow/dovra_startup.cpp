@@ -18,6 +18,7 @@
 #include "platform/IniFile.h"
 #include "platform/Layouts.h"
 #include "platform/Messages.h"
+#include "platform/SessionPlatform.h"
 #include "platform/SignalNotifier.h"
 #include "store/Db_funcs.h"
 #include "store/Funcs.h"
@@ -391,14 +392,18 @@ void TForm1::FormClose()
     if (ListBox2->ItemIndex() >= 0)
         categoryId = StrToInt(GetTagValue(ListBox2->Item(ListBox2->ItemIndex()), "<i>"));
 
-    // The eight keys go into the file in one replacement.
+    // The keys go into the file in one replacement.
     platform::IniFile::Changes close;
     const QRect frame = FrameToSave();
     close.WriteInteger(kOptions, "AktPoz", categoryId);
     close.WriteInteger(kOptions, "Szer", frame.width());
     close.WriteInteger(kOptions, "Wys", frame.height());
-    close.WriteInteger(kOptions, "PolX", frame.x());
-    close.WriteInteger(kOptions, "PolY", frame.y());
+    // Wayland tells a program nothing of its window's place: the stored
+    // one is kept for the next start on X11.
+    if (platform::PlacesWindows(QGuiApplication::platformName().toStdString())) {
+        close.WriteInteger(kOptions, "PolX", frame.x());
+        close.WriteInteger(kOptions, "PolY", frame.y());
+    }
     close.WriteInteger(kOptions, "Pasek", Pasek);
     close.WriteBool(kOptions, "Monitorowanie", Timer1->Enabled());
     close.WriteInteger(kOptions, "CzasMon", Timer1->Interval());

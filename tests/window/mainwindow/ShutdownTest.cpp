@@ -1,6 +1,7 @@
 // Closing the main window: the eight keys written, the run's temp subfolder
 // removed, a failed write shown, the geometry read back as written; the end
 // of a session (SIGTERM, SIGHUP, the session manager) closing it the same way.
+#include <poll.h>
 #include <signal.h>
 
 #include <filesystem>
@@ -9,6 +10,7 @@
 #include <QHeaderView>
 #include <QMetaMethod>
 #include <QSignalSpy>
+#include <QSocketNotifier>
 #include <QtTest>
 
 #include "platform/testing/FixedTrayHost.h"
@@ -29,6 +31,18 @@ void EmitCommitDataRequest()
     void* arguments[] = {nullptr, nullptr};
     QMetaObject::activate(qApp, &QGuiApplication::staticMetaObject,
                           request.methodIndex() - QGuiApplication::staticMetaObject.methodOffset(), arguments);
+}
+
+// Whether a signal waits in the window's signal pipe, not yet handled: its
+// notifier takes every signal from the pipe and handles it at once.
+bool SignalWaiting(TForm1& form)
+{
+    for (const QSocketNotifier* notifier : form.findChildren<QSocketNotifier*>()) {
+        pollfd waiting{static_cast<int>(notifier->socket()), POLLIN, 0};
+        if (notifier->type() == QSocketNotifier::Read && ::poll(&waiting, 1, 0) == 1)
+            return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -78,6 +92,13 @@ class ShutdownTest : public QObject {
     }
 
 private slots:
+    // As a terminal starts the program, whatever started the tests (a run
+    // under nohup would leave SIGHUP ignored, and the program keeps that).
+    void initTestCase()
+    {
+        ::signal(SIGTERM, SIG_DFL);
+        ::signal(SIGHUP, SIG_DFL);
+    }
     void init() { fx = std::make_unique<WindowFixture>(); }
     void cleanup() { EndFixture(fx); }
 
@@ -224,7 +245,8 @@ private slots:
         // A second signal while the program ends runs nothing again.
         fs::remove(fx->SettingsPath());
         ::raise(signal);
-        QTest::qWait(50);
+        QVERIFY(SignalWaiting(form));
+        QTRY_VERIFY(!SignalWaiting(form));  // taken from the pipe, handled
         QCOMPARE(closed.count(), 1);
         QVERIFY(!fs::exists(fx->SettingsPath()));
     }

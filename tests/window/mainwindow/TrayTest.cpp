@@ -173,6 +173,13 @@ class TrayTest : public QObject {
         return tray;
     }
 
+    // Waits until the hidden window has looked for the tray times more.
+    static void LooksForTheTray(TForm1& form, int times)
+    {
+        QSignalSpy looked(form.TrayCheck, &QTimer::timeout);
+        QTRY_VERIFY(looked.count() >= times);
+    }
+
     // The column "hide": the two ways to the tray.
     static void WaysOfHiding()
     {
@@ -474,7 +481,7 @@ private slots:
         form.Ukryj1->trigger();
         Hidden(form);
         QVERIFY(form.TrayCheck->isActive());
-        QTest::qWait(50);  // the tray is there: the window stays in it
+        LooksForTheTray(form, 5);  // the tray is there: the window stays in it
         QVERIFY(!form.isVisible());
 
         tray.SetAvailable(false);
@@ -510,7 +517,7 @@ private slots:
             manager.Report(Qt::WindowMinimized);
         QTRY_VERIFY(!form.isVisible());
         manager.Report(Qt::WindowNoState);
-        QTest::qWait(50);  // the tray is looked for five times
+        LooksForTheTray(form, 5);
         QVERIFY(!form.isVisible());
     }
 
