@@ -218,7 +218,8 @@ public:
     void Timer1Timer();
     // source: "CLIP" for the clipboard's text, else the path of a text file.
     void ImportLinks(const std::string& source);
-    // The candidates the import takes from a clipboard text.
+    // The candidates the import takes from a clipboard text. It is the
+    // clipboard's digest, made on the clipboard's reading thread.
     static std::vector<std::string> ClipboardCandidates(const QString& clipboardText);
     // Puts copied links on the clipboard. LastImport becomes the candidates
     // the import takes from that text, so the monitor never offers the
@@ -407,6 +408,9 @@ private:
     void ConnectHandlers();
     void ConnectCommands();
     void ConnectImport();
+    // The import's dialog for candidates, Busy raised by the caller; a
+    // clipboard's candidates that equal LastImport are not offered.
+    void OfferCandidates(std::vector<std::string> candidates, bool fromClipboard);
     // Runs a link or category command when its menu item or button fires.
     void OnTriggered(QAction* action, void (TForm1::*handler)());
     // The "<i>" of a row of the category list.
@@ -453,7 +457,7 @@ private:
 
     std::string exePath_;
     std::unique_ptr<platform::Opener> opener_;
-    std::unique_ptr<platform::Clipboard> clipboard_ = std::make_unique<platform::SystemClipboard>();
+    std::unique_ptr<platform::Clipboard> clipboard_;  // the desktop's unless a test gives one
     platform::SingleInstanceLock instanceLock_;
     platform::MessageHooks hooks_;
     QStandardItemModel* headerModel_ = nullptr;
