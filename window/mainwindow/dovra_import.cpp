@@ -1,6 +1,6 @@
 // Links by the hundred: from the clipboard, from a text file and from the
-// clipboard monitor, all through the add-links dialog; the monitor's three
-// switches.
+// clipboard monitor, all through the add-links dialog; the program's copies
+// to the clipboard; the monitor's three switches.
 #include <QAction>
 #include <QComboBox>
 #include <QMenu>
@@ -132,11 +132,23 @@ std::vector<std::string> TForm1::ClipboardCandidates(const QString& clipboardTex
     return candidates;
 }
 
-void TForm1::CopyLinksToClipboard(const std::string& text)
+std::vector<std::string> TForm1::PutOnClipboard(const std::string& text)
 {
     const QString copied = platform::ToQString(text);
-    LastImport = ClipboardCandidates(copied);
+    std::vector<std::string> candidates = ClipboardCandidates(copied);
+    LastClipboardLinks = candidates;
     clipboard_->SetText(copied);
+    return candidates;
+}
+
+void TForm1::CopyLinksToClipboard(const std::string& text)
+{
+    LastImport = PutOnClipboard(text);
+}
+
+void TForm1::CopyDescriptionsToClipboard(const std::string& text)
+{
+    PutOnClipboard(text);
 }
 
 void TForm1::ImportLinks(const std::string& source)
@@ -157,7 +169,7 @@ void TForm1::ImportLinks(const std::string& source)
 
 void TForm1::OfferCandidates(std::vector<std::string> candidates, bool fromClipboard)
 {
-    if (fromClipboard && candidates == LastImport)
+    if (fromClipboard && (candidates == LastImport || candidates == LastClipboardLinks))
         return;  // offered or copied last time
     if (candidates.empty())
         return;
@@ -195,6 +207,8 @@ void TForm1::OfferCandidates(std::vector<std::string> candidates, bool fromClipb
         }
         LoadLinks(chosenId, UstPoz == 0 ? 0 : -1);
     }
+    if (fromClipboard)
+        LastClipboardLinks = candidates;
     LastImport = std::move(candidates);
 }
 

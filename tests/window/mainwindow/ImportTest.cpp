@@ -356,6 +356,39 @@ private slots:
         QCOMPARE(offer.candidates, (Strings{"http://d1.pl", "http://inny.pl"}));
     }
 
+    // What a file import did makes nothing on the clipboard new: its text,
+    // offered once, is not offered again, also when another owner (a
+    // clipboard manager) takes the same text over; other links are.
+    void aFileImportMakesNothingOnTheClipboardNew()
+    {
+        TForm1& form = StartOn(1);
+        clip->Hold("http://a.pl\nhttp://b.pl");
+        QVERIFY(RunImport([&] { form.Timer1Timer(); }, Cancel()));
+        const std::string path = fx->Root() + "links.txt";
+        WriteFile(path, "http://plik.pl\r\n");
+        fx->boxes.Script(BoxAnswer::Path(QString::fromStdString(path)));
+        QVERIFY(RunImport([&] { form.Dodajlinkizpliku1Click(); }, Cancel()));
+        fx->boxes.TakeAsked();
+        QVERIFY(!RunImport([&] { form.Timer1Timer(); }));
+        clip->Hold("http://a.pl\nhttp://b.pl");
+        QVERIFY(!RunImport([&] { form.Timer1Timer(); }));
+        clip->Hold("http://c.pl");
+        QVERIFY(RunImport([&] { form.Timer1Timer(); }, Cancel()));
+    }
+
+    // Descriptions the program copied are not offered back, also when they
+    // look like links.
+    void theProgramsOwnDescriptionsAreNotOffered()
+    {
+        fx->AddLink(dom, "d3", "http://opis.pl");
+        fx->AddLink(dom, "d4", "ed2k://|file|opis|");
+        TForm1& form = StartOn(1);
+        SelectLinkRows(form, {1, 2, 3}, 1);
+        form.Kpiujzaznaczoneopisydoschowka1Click();
+        QCOMPARE(clip->Text(), QStringLiteral("Drugi\nhttp://opis.pl\ned2k://|file|opis|\n"));
+        QVERIFY(!RunImport([&] { form.Timer1Timer(); }));
+    }
+
     void aClipboardWithoutLinksKeepsTheLastImport()
     {
         TForm1& form = StartOn(1);
