@@ -13,6 +13,7 @@
 #include <QGuiApplication>
 #include <QTimer>
 
+#include "platform/SessionPlatform.h"
 #include "platform/X11Selection.h"
 
 namespace platform {
@@ -184,7 +185,11 @@ private:
     std::thread thread_;
 };
 
-SystemClipboard::SystemClipboard() : readOverX11_(QGuiApplication::platformName() == QStringLiteral("xcb"))
+// On X11 the reader connects to $DISPLAY, which is Qt's display unless Qt
+// was given another one; without it Qt reads.
+SystemClipboard::SystemClipboard()
+    : readOverX11_(QGuiApplication::platformName() == QStringLiteral("xcb") &&
+                   X11Reachable(qEnvironmentVariable("DISPLAY").toStdString()))
 {
     connect(QGuiApplication::clipboard(), &QClipboard::changed, this, [this](QClipboard::Mode mode) {
         if (mode == QClipboard::Clipboard)
