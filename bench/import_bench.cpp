@@ -2,7 +2,8 @@
 // suite:  import_bench [rounds]
 // Goals: one clipboard monitor tick over an unchanged clipboard of 20,000
 // lines (about 850 KB, half of them links) under 30 ms, as it runs every
-// second on the window's thread; importing a file of 10,000 links through
+// second on the window's thread (the text is read and its lines taken once
+// for each change, on the clipboard's reading thread); importing a file of 10,000 links through
 // the add-links dialog until the category's links are shown under 0.5 s.
 // For comparison: the same filtering done by deleting each dropped line
 // from the middle of the list, and the store's append of 10,000 links alone.
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include <QComboBox>
+#include <QEventLoop>
 #include <QPushButton>
 
 #include "bench/BenchCatalogue.h"
@@ -95,26 +97,29 @@ int main(int argc, char* argv[])
     if (!StartAndShow(form))
         return 1;
 
-    // ---- the tick over an unchanged clipboard
+    // ---- the tick over an unchanged clipboard: its change was read once
     const QString text = ClipboardText();
     auto clipboard = std::make_unique<platform::TestClipboard>();
-    clipboard->Hold(text);
     platform::TestClipboard* held = clipboard.get();
     form.SetClipboard(std::move(clipboard));
-    form.LastImport = platform::SplitLines(platform::LinkFromQString(text));
-    linkimport::FilterCandidates(form.LastImport);
+    held->Hold(text);
+    form.LastImport = TForm1::ClipboardCandidates(text);  // offered already: the tick shows nothing
+    form.Timer1Timer();
     const std::size_t bytes = platform::FromQString(text).size();
 
-    std::vector<double> tick, systemTick, filterOnly, filterDeleting;
+    std::vector<double> tick, systemTick, digest, filterOnly, filterDeleting;
     for (int round = 0; round < rounds; ++round) {
-        const int reads = held->Reads();
         Clock::time_point start = Clock::now();
         form.Timer1Timer();
         tick.push_back(Milliseconds(start));
-        if (held->Reads() != reads + 2 || form.Busy) {
-            std::fputs("the tick did not read the clipboard twice\n", stderr);
+        if (held->Reads() != 1 || form.Busy) {
+            std::fputs("the tick read an unchanged clipboard again\n", stderr);
             return 1;
         }
+
+        start = Clock::now();
+        const std::vector<std::string> candidates = TForm1::ClipboardCandidates(text);
+        digest.push_back(Milliseconds(start));
 
         std::vector<std::string> lines = platform::SplitLines(platform::LinkFromQString(text));
         start = Clock::now();
@@ -125,14 +130,23 @@ int main(int argc, char* argv[])
         start = Clock::now();
         FilterByDeleting(again);
         filterDeleting.push_back(Milliseconds(start));
-        if (again != lines || lines != form.LastImport) {
+        if (again != lines || lines != form.LastImport || candidates != lines) {
             std::fputs("the filters disagree\n", stderr);
             return 1;
         }
     }
-    // The same tick on the platform's own clipboard.
+    // The same tick on the platform's own clipboard, once its reader has
+    // answered for the program's own copy.
     form.SetClipboard(std::make_unique<platform::SystemClipboard>());
     form.Clipboard().SetText(text);
+    const Clock::time_point waited = Clock::now();
+    while (!form.Clipboard().TakeChange()) {
+        if (Milliseconds(waited) > 10000) {
+            std::fputs("the platform clipboard never answered\n", stderr);
+            return 1;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
     for (int round = 0; round < rounds; ++round) {
         const Clock::time_point start = Clock::now();
         form.Timer1Timer();
@@ -179,6 +193,7 @@ int main(int argc, char* argv[])
                 form.LastImport.size(), kFileLinks, rounds);
     Report("monitor tick, unchanged clipboard (window's clipboard object)", tick, 30);
     Report("monitor tick, unchanged clipboard (platform clipboard)", systemTick, 30);
+    Report("  the digest of a change, once, on the clipboard's reading thread", digest, 0);
     Report("  the filter alone, in one pass", filterOnly, 0);
     Report("  baseline: the filter deleting each dropped line", filterDeleting, 0);
     Report("import a 10,000-link file, confirm, links shown", import, 500);

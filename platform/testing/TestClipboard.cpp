@@ -4,32 +4,54 @@ namespace platform {
 
 void TestClipboard::Hold(const QString& text)
 {
-    state_ = State::HoldsText;
-    text_ = text;
+    Become(State::HoldsText, text);
 }
 
 void TestClipboard::HoldNoText()
 {
-    state_ = State::NoText;
-    text_.clear();
+    Become(State::NoText, {});
 }
 
 void TestClipboard::FailReads()
 {
-    state_ = State::ReadFails;
+    Become(State::ReadFails, {});
 }
 
-bool TestClipboard::HasText()
+void TestClipboard::HoldMute()
 {
-    return state_ != State::NoText;
+    Become(State::Mute, {});
 }
 
-QString TestClipboard::Text()
+void TestClipboard::Become(State state, const QString& text)
 {
-    ++reads_;
-    if (state_ == State::ReadFails)
-        throw EClipboardError("Cannot open clipboard");
-    return text_;
+    state_ = state;
+    text_ = text;
+    Changed();
+}
+
+void TestClipboard::BeginRead(std::uint64_t change)
+{
+    switch (state_) {
+    case State::NoText:
+        Answer(change, {});
+        break;
+    case State::HoldsText:
+        ++reads_;
+        Answer(change, Digest() ? Digest()(text_) : std::vector<std::string>{});
+        break;
+    case State::ReadFails:
+        ++reads_;
+        Answer(change, {});
+        break;
+    case State::Mute:
+        ++reads_;
+        break;
+    }
+}
+
+void TestClipboard::WaitForAnswer(std::uint64_t, std::chrono::steady_clock::time_point)
+{
+    ++waits_;
 }
 
 }  // namespace platform

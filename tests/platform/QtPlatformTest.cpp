@@ -1,6 +1,6 @@
 // The Qt side of the platform layer: file filters, the real and the
 // scripted boxes, Qt's own texts in Polish, the handler guard, the timer, the
-// image list, the store's message hooks.
+// image list, the store's message hooks, the clipboard.
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
@@ -16,13 +16,16 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <QTranslator>
 #include <QTreeView>
 #include <QtTest>
 
+#include <atomic>
 #include <stdexcept>
 
+#include "platform/Clipboard.h"
 #include "platform/HandlerGuard.h"
 #include "platform/ImageList.h"
 #include "platform/MessageHooks.h"
@@ -610,6 +613,45 @@ private slots:
         QString path;
         QVERIFY(!boxes.OpenFile(nullptr, {{}, QStringLiteral("Wszystkie pliki (*.*)|*.*"), 1, {}, dir.path()}, path));
         QVERIFY2(cut.isEmpty(), qPrintable(cut));
+    }
+
+    // The desktop's clipboard (here Qt's own on its offscreen platform):
+    // each change, another program's copy or the program's own, is read once
+    // and its digest made on a thread of the reader's; the monitor takes it
+    // once, a command waits for it; while watched, a change is read as it
+    // comes.
+    void systemClipboardDigestsEachChangeOnceOffTheWindowsThread()
+    {
+        static std::atomic<int> digests{0};
+        static std::atomic<bool> onWindowsThread{false};
+        SystemClipboard clipboard;
+        clipboard.SetDigest([](const QString& text) {
+            ++digests;
+            onWindowsThread = onWindowsThread || QThread::currentThread() == QCoreApplication::instance()->thread();
+            return std::vector<std::string>{text.toStdString()};
+        });
+        QApplication::clipboard()->setText(QStringLiteral("http://inny.pl"));
+        std::optional<std::vector<std::string>> taken;
+        for (int wait = 0; !taken && wait < 500; ++wait)
+            if (!(taken = clipboard.TakeChange()))
+                QTest::qWait(10);
+        QVERIFY(taken.has_value());
+        QCOMPARE(*taken, std::vector<std::string>{"http://inny.pl"});
+        for (int tick = 0; tick < 3; ++tick) {
+            QTest::qWait(20);
+            QVERIFY(!clipboard.TakeChange().has_value());
+        }
+        QCOMPARE(digests.load(), 1);
+
+        clipboard.SetText(QStringLiteral("http://własny.pl"));
+        QCOMPARE(clipboard.Lines(), std::vector<std::string>{"http://własny.pl"});
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("http://własny.pl"));
+        QCOMPARE(digests.load(), 2);
+
+        clipboard.Watch(true);
+        QApplication::clipboard()->setText(QStringLiteral("http://obserwowany.pl"));
+        QTRY_COMPARE(digests.load(), 3);
+        QVERIFY(!onWindowsThread);
     }
 
     void messageHooksReachTheBoxesWhileInstalled()

@@ -9,8 +9,8 @@
 #include <sstream>
 
 #include <QApplication>
+#include <QClipboard>
 
-#include "platform/Clipboard.h"
 #include "platform/Convert.h"
 #include "platform/Cp1250.h"
 #include "platform/HandlerGuard.h"
@@ -307,10 +307,10 @@ void SelectLinkRows(TForm1& form, const std::vector<int>& rows, int focus)
 
 std::string SystemClipboardText()
 {
-    return platform::FromQString(platform::SystemClipboard().Text());
+    return platform::FromQString(QGuiApplication::clipboard()->text(QClipboard::Clipboard));
 }
 
 void SetSystemClipboardText(const std::string& textCp1250)
 {
-    platform::SystemClipboard().SetText(platform::ToQString(textCp1250));
+    QGuiApplication::clipboard()->setText(platform::ToQString(textCp1250), QClipboard::Clipboard);
 }

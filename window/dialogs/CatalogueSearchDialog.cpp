@@ -20,7 +20,6 @@
 #include <QVBoxLayout>
 
 #include "platform/ButtonKeys.h"
-#include "platform/Clipboard.h"
 #include "platform/Convert.h"
 #include "platform/Cp1250.h"
 #include "platform/LinkOpening.h"
@@ -376,7 +375,7 @@ void TForm9::Kpiujzaznaczoneopisydoschowka1Click()
     const std::vector<int> rows = ListBox1->SelectedRows();
     if (rows.empty())
         return;
-    form_.Clipboard().SetText(platform::ToQString(JoinField(*ListBox1, rows, kDescrTag)));
+    form_.CopyDescriptionsToClipboard(JoinField(*ListBox1, rows, kDescrTag));
 }
 
 void TForm9::Usuwybranelinkizkatalogu1Click()

@@ -218,12 +218,15 @@ public:
     void Timer1Timer();
     // source: "CLIP" for the clipboard's text, else the path of a text file.
     void ImportLinks(const std::string& source);
-    // The candidates the import takes from a clipboard text.
+    // The candidates the import takes from a clipboard text. It is the
+    // clipboard's digest, made on the clipboard's reading thread.
     static std::vector<std::string> ClipboardCandidates(const QString& clipboardText);
-    // Puts copied links on the clipboard. LastImport becomes the candidates
-    // the import takes from that text, so the monitor never offers the
-    // program's own copy back, whatever of it passes the filter.
+    // The program's copy commands. LastClipboardLinks becomes the candidates
+    // the import takes from the copied text, so the monitor never offers the
+    // program's own copy back, whatever of it passes the filter; copied
+    // links also become LastImport.
     void CopyLinksToClipboard(const std::string& text);
+    void CopyDescriptionsToClipboard(const std::string& text);
     void ToolButton20Click();
     void Monitorowanieschowka2Click();
     void Monitorowanieschowka1Click();
@@ -292,6 +295,10 @@ public:
     std::string RunTempSubfolder;
     std::string SettingsFolder;
     std::vector<std::string> LastImport;
+    // The candidates last offered from the clipboard or put there by a copy
+    // command: the clipboard's import does not offer them (nor LastImport)
+    // again. A file import leaves them.
+    std::vector<std::string> LastClipboardLinks;
     signed char UstPoz = 0;  // link selected after a category load: 0 first, 1 last
     std::string SearchText;
     bool SearchInLinks = false;
@@ -407,6 +414,12 @@ private:
     void ConnectHandlers();
     void ConnectCommands();
     void ConnectImport();
+    // The import's dialog for candidates, Busy raised by the caller; a
+    // clipboard's candidates that equal LastImport or LastClipboardLinks
+    // are not offered.
+    void OfferCandidates(std::vector<std::string> candidates, bool fromClipboard);
+    // Puts text on the clipboard; returns what the import would take from it.
+    std::vector<std::string> PutOnClipboard(const std::string& text);
     // Runs a link or category command when its menu item or button fires.
     void OnTriggered(QAction* action, void (TForm1::*handler)());
     // The "<i>" of a row of the category list.
@@ -454,7 +467,7 @@ private:
 
     std::string exePath_;
     std::unique_ptr<platform::Opener> opener_;
-    std::unique_ptr<platform::Clipboard> clipboard_ = std::make_unique<platform::SystemClipboard>();
+    std::unique_ptr<platform::Clipboard> clipboard_;  // the desktop's unless a test gives one
     platform::SingleInstanceLock instanceLock_;
     platform::MessageHooks hooks_;
     QStandardItemModel* headerModel_ = nullptr;

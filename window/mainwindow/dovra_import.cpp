@@ -1,12 +1,11 @@
 // Links by the hundred: from the clipboard, from a text file and from the
-// clipboard monitor, all through ImportLinks and the add-links dialog; the
-// monitor's three switches.
+// clipboard monitor, all through the add-links dialog; the program's copies
+// to the clipboard; the monitor's three switches.
 #include <QAction>
 #include <QComboBox>
 #include <QMenu>
 #include <QPushButton>
 
-#include "platform/Convert.h"
 #include "platform/Files.h"
 #include "platform/HandlerGuard.h"
 #include "platform/QtText.h"
@@ -40,17 +39,19 @@ void TForm1::ConnectImport()
     OnTriggered(Monitorowanieschowka1, &TForm1::Monitorowanieschowka1Click);
     connect(Timer1, &platform::Timer::Tick, this, Guarded([this] { Timer1Timer(); }));
     connect(PopupMenu1, &QMenu::aboutToShow, this, Guarded([this] { PopupMenu1Popup(); }));
+    SetClipboard(std::make_unique<platform::SystemClipboard>());
 }
 
 void TForm1::SetClipboard(std::unique_ptr<platform::Clipboard> clipboard)
 {
     clipboard_ = std::move(clipboard);
+    clipboard_->SetDigest(&TForm1::ClipboardCandidates);
+    clipboard_->Watch(Timer1->Enabled());
 }
 
 void TForm1::Dodajlinkzeschowka1Click()
 {
-    if (clipboard_->HasText())
-        ImportLinks(kClipboardSource);
+    ImportLinks(kClipboardSource);
 }
 
 void TForm1::Dodajlinkizpliku1Click()
@@ -64,36 +65,20 @@ void TForm1::Dodajlinkizpliku1Click()
     ImportLinks(path.toStdString());
 }
 
+// The clipboard is read once for each change, never here: a tick takes the
+// candidates of a change that has been read since the last tick, if any.
 void TForm1::Timer1Timer()
 {
-    if (!clipboard_->HasText() || Busy)
+    if (Busy)
         return;
-    try {
-        if (clipboard_->Text().isEmpty())
-            return;
-    } catch (const platform::EClipboardError&) {
-        return;  // held by another program: the next tick tries again
-    }
-    ImportLinks(kClipboardSource);
+    std::optional<std::vector<std::string>> candidates = clipboard_->TakeChange();
+    if (!candidates)
+        return;
+    platform::BusyGuard busy(Busy);
+    OfferCandidates(std::move(*candidates), true);
 }
 
 namespace {
-
-// The candidates of a source as Windows-1250 text; a link's characters
-// outside the code page are kept percent-encoded.
-std::vector<std::string> SourceCandidates(platform::Clipboard& clipboard, const std::string& source)
-{
-    if (source != kClipboardSource) {
-        std::vector<std::string> lines = platform::LoadTextLines(source, platform::Unmappable::PercentUtf8);
-        linkimport::FilterCandidates(lines);
-        return lines;
-    }
-    try {
-        return TForm1::ClipboardCandidates(clipboard.Text());
-    } catch (const platform::EClipboardError&) {
-        return {};  // the import goes on with no lines
-    }
-}
 
 // Says once that the chosen file is not read, and why.
 void SayFileRefused(TForm1& form, const std::string& path, const QString& why)
@@ -104,20 +89,66 @@ void SayFileRefused(TForm1& form, const std::string& path, const QString& why)
                           QStringLiteral("Ostrzeżenie"), platform::MbOk | platform::MbIconExclamation);
 }
 
+// The candidates of a text file as Windows-1250 text; a link's characters
+// outside the code page are kept percent-encoded. nullopt once it was said
+// why the file is not read.
+std::optional<std::vector<std::string>> FileCandidates(TForm1& form, const std::string& path)
+{
+    try {
+        std::vector<std::string> lines = platform::LoadTextLines(path, platform::Unmappable::PercentUtf8);
+        linkimport::FilterCandidates(lines);
+        return lines;
+    } catch (const platform::ENotRegularFile&) {
+        SayFileRefused(form, path,
+                       QStringLiteral("nie jest zwykłym plikiem tekstowym (jest np. potokiem lub urządzeniem)"));
+    } catch (const platform::EFileTooLarge&) {
+        constexpr std::size_t kMegabyte = std::size_t(1024) * 1024;
+        SayFileRefused(form, path,
+                       QStringLiteral("jest za duży (ponad %1 MB)").arg(platform::kMaxTextFileBytes / kMegabyte));
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::vector<std::string> TForm1::ClipboardCandidates(const QString& clipboardText)
 {
-    std::vector<std::string> lines = platform::SplitLines(platform::LinkFromQString(clipboardText));
-    linkimport::FilterCandidates(lines);
-    return lines;
+    // Line by line (a line break never comes from the conversion), so that
+    // a text of hundreds of megabytes is not held again whole.
+    std::vector<std::string> candidates;
+    const QStringView text(clipboardText);
+    for (qsizetype start = 0; start < text.size();) {
+        qsizetype end = start;
+        while (end < text.size() && text[end] != u'\n' && text[end] != u'\r')
+            ++end;
+        if (end > start) {
+            std::vector<std::string> line{platform::LinkFromQString(text.sliced(start, end - start).toString())};
+            linkimport::FilterCandidates(line);
+            if (!line.empty())
+                candidates.push_back(std::move(line.front()));
+        }
+        start = end + 1;
+    }
+    return candidates;
+}
+
+std::vector<std::string> TForm1::PutOnClipboard(const std::string& text)
+{
+    const QString copied = platform::ToQString(text);
+    std::vector<std::string> candidates = ClipboardCandidates(copied);
+    LastClipboardLinks = candidates;
+    clipboard_->SetText(copied);
+    return candidates;
 }
 
 void TForm1::CopyLinksToClipboard(const std::string& text)
 {
-    const QString copied = platform::ToQString(text);
-    LastImport = ClipboardCandidates(copied);
-    clipboard_->SetText(copied);
+    LastImport = PutOnClipboard(text);
+}
+
+void TForm1::CopyDescriptionsToClipboard(const std::string& text)
+{
+    PutOnClipboard(text);
 }
 
 void TForm1::ImportLinks(const std::string& source)
@@ -125,20 +156,20 @@ void TForm1::ImportLinks(const std::string& source)
     if (Busy)
         return;
     platform::BusyGuard busy(Busy);
-    std::vector<std::string> candidates;
-    try {
-        candidates = SourceCandidates(*clipboard_, source);
-    } catch (const platform::ENotRegularFile&) {
-        SayFileRefused(*this, source,
-                       QStringLiteral("nie jest zwykłym plikiem tekstowym (jest np. potokiem lub urządzeniem)"));
-        return;
-    } catch (const platform::EFileTooLarge&) {
-        constexpr std::size_t kMegabyte = std::size_t(1024) * 1024;
-        SayFileRefused(*this, source,
-                       QStringLiteral("jest za duży (ponad %1 MB)").arg(platform::kMaxTextFileBytes / kMegabyte));
+    if (source != kClipboardSource) {
+        if (std::optional<std::vector<std::string>> candidates = FileCandidates(*this, source))
+            OfferCandidates(std::move(*candidates), false);
         return;
     }
-    if (source == kClipboardSource && candidates == LastImport)
+    // This may wait for the clipboard's owner, the window painting meanwhile.
+    std::vector<std::string> candidates = clipboard_->Lines();
+    if (!Closing())
+        OfferCandidates(std::move(candidates), true);
+}
+
+void TForm1::OfferCandidates(std::vector<std::string> candidates, bool fromClipboard)
+{
+    if (fromClipboard && (candidates == LastImport || candidates == LastClipboardLinks))
         return;  // offered or copied last time
     if (candidates.empty())
         return;
@@ -176,6 +207,8 @@ void TForm1::ImportLinks(const std::string& source)
         }
         LoadLinks(chosenId, UstPoz == 0 ? 0 : -1);
     }
+    if (fromClipboard)
+        LastClipboardLinks = candidates;
     LastImport = std::move(candidates);
 }
 
@@ -184,6 +217,7 @@ void TForm1::SwitchMonitor(bool on)
     // The tray host may show the tray menu without letting the program
     // prepare it, so every switch sets all three.
     Timer1->SetEnabled(on);
+    clipboard_->Watch(on);
     ToolButton20->setChecked(on);
     Monitorowanieschowka2->setChecked(on);
     Monitorowanieschowka1->setChecked(on);

@@ -111,7 +111,7 @@ void TForm1::Kpiujzaznaczoneopisydoschowka1Click()
     const std::vector<int> rows = ListBox1->SelectedRows();
     if (rows.empty())
         return;
-    clipboard_->SetText(platform::ToQString(linkorder::JoinDescriptions(ListBox1->Lines(), rows)));
+    CopyDescriptionsToClipboard(linkorder::JoinDescriptions(ListBox1->Lines(), rows));
 }
 
 void TForm1::Otwrzlinkwdomylnympr1Click()

@@ -166,6 +166,7 @@ void TForm1::WMSysCommand()
 void TForm1::EndForClose()
 {
     Timer1->SetEnabled(false);
+    Clipboard().Watch(false);
     TrayCheck->stop();
     for (QWidget* window : QApplication::topLevelWidgets()) {
         if (window == this || !window->isVisible() || !window->isModal())

@@ -468,6 +468,22 @@ private slots:
         QVERIFY(offered());
     }
 
+    // Descriptions copied from the hits are not offered back, also when
+    // they look like links.
+    void theMonitorDoesNotOfferCopiedDescriptions()
+    {
+        fx->AddLink(other, "opisany", "www.opis.pl/ż");
+        TForm1& form = StartOn(1);
+        platform::TestClipboard* held = GiveTestClipboard(form);
+        Catalogue(form, [&](TForm9& d) {
+            SearchIn(d, {QStringLiteral("opisany")});
+            d.ListBox1->SetSelectedRows({0});
+            d.Kpiujzaznaczoneopisydoschowka1->trigger();
+        });
+        QCOMPARE(held->Text(), QString::fromUtf8("www.opis.pl/ż"));
+        QVERIFY(!RunModal<TForm2>([&form] { form.Timer1Timer(); }, [](TForm2&) {}).opened);
+    }
+
     void copiesLinksAndDescriptions()
     {
         TForm1& form = StartOn(1);

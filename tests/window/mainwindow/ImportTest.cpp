@@ -210,6 +210,67 @@ private slots:
         }
     }
 
+    // Each change of the clipboard is read once, however many ticks come;
+    // a read that failed is not tried again until the clipboard changes.
+    void eachChangeIsReadOnce_data()
+    {
+        QTest::addColumn<QString>("held");
+        QTest::newRow("a text without links") << "plain";
+        QTest::newRow("links, offered and cancelled") << "links";
+        QTest::newRow("a read that fails") << "fails";
+    }
+
+    void eachChangeIsReadOnce()
+    {
+        QFETCH(QString, held);
+        TForm1& form = StartOn(1);
+        if (held == "fails")
+            clip->FailReads();
+        else
+            clip->Hold(held == "links" ? QStringLiteral("http://a.pl") : QStringLiteral("zwykły tekst"));
+        QCOMPARE(RunImport([&] { form.Timer1->Tick(); }, Cancel()), held == "links");
+        for (int tick = 0; tick < 3; ++tick)
+            QVERIFY(!RunImport([&] { form.Timer1->Tick(); }));
+        QCOMPARE(clip->Reads(), 1);
+        clip->Hold("http://b.pl");
+        QVERIFY(RunImport([&] { form.Timer1->Tick(); }, Cancel()));
+        QCOMPARE(clip->Reads(), 2);
+    }
+
+    // An owner that never answers: a tick never waits for it, the command
+    // waits once; its change is read once; a link copied once it has gone
+    // is offered.
+    void aMuteOwnerIsWaitedForOnce()
+    {
+        TForm1& form = StartOn(1);
+        clip->HoldMute();
+        for (int tick = 0; tick < 3; ++tick)
+            QVERIFY(!RunImport([&] { form.Timer1->Tick(); }));
+        QCOMPARE(clip->Waits(), 0);
+        for (int command = 0; command < 2; ++command)
+            QVERIFY(!RunImport([&] { form.Dodajlinkzeschowka1->trigger(); }));
+        QCOMPARE(clip->Waits(), 1);
+        QCOMPARE(clip->Reads(), 1);
+        QVERIFY(!form.Busy);
+        clip->Hold("http://po.pl");
+        QVERIFY(RunImport([&] { form.Timer1->Tick(); }, Cancel()));
+    }
+
+    // While the monitor is on, a change is read as it comes, so that its
+    // links are offered at the next tick; while it is off, only when asked.
+    void theMonitorReadsAChangeAsItComes()
+    {
+        TForm1& form = StartOn(1);
+        form.SwitchMonitor(true);
+        clip->Hold("http://a.pl");
+        QCOMPARE(clip->Reads(), 1);
+        form.SwitchMonitor(false);
+        clip->Hold("http://b.pl");
+        QCOMPARE(clip->Reads(), 1);
+        QVERIFY(RunImport([&] { form.Timer1Timer(); }, Cancel()));
+        QCOMPARE(clip->Reads(), 2);
+    }
+
     void aFailingClipboardImportsNoLines()
     {
         TForm1& form = StartOn(1);
@@ -293,6 +354,39 @@ private slots:
         Offer offer;
         QVERIFY(RunImport([&] { form.Timer1Timer(); }, Cancel(), &offer));
         QCOMPARE(offer.candidates, (Strings{"http://d1.pl", "http://inny.pl"}));
+    }
+
+    // What a file import did makes nothing on the clipboard new: its text,
+    // offered once, is not offered again, also when another owner (a
+    // clipboard manager) takes the same text over; other links are.
+    void aFileImportMakesNothingOnTheClipboardNew()
+    {
+        TForm1& form = StartOn(1);
+        clip->Hold("http://a.pl\nhttp://b.pl");
+        QVERIFY(RunImport([&] { form.Timer1Timer(); }, Cancel()));
+        const std::string path = fx->Root() + "links.txt";
+        WriteFile(path, "http://plik.pl\r\n");
+        fx->boxes.Script(BoxAnswer::Path(QString::fromStdString(path)));
+        QVERIFY(RunImport([&] { form.Dodajlinkizpliku1Click(); }, Cancel()));
+        fx->boxes.TakeAsked();
+        QVERIFY(!RunImport([&] { form.Timer1Timer(); }));
+        clip->Hold("http://a.pl\nhttp://b.pl");
+        QVERIFY(!RunImport([&] { form.Timer1Timer(); }));
+        clip->Hold("http://c.pl");
+        QVERIFY(RunImport([&] { form.Timer1Timer(); }, Cancel()));
+    }
+
+    // Descriptions the program copied are not offered back, also when they
+    // look like links.
+    void theProgramsOwnDescriptionsAreNotOffered()
+    {
+        fx->AddLink(dom, "d3", "http://opis.pl");
+        fx->AddLink(dom, "d4", "ed2k://|file|opis|");
+        TForm1& form = StartOn(1);
+        SelectLinkRows(form, {1, 2, 3}, 1);
+        form.Kpiujzaznaczoneopisydoschowka1Click();
+        QCOMPARE(clip->Text(), QStringLiteral("Drugi\nhttp://opis.pl\ned2k://|file|opis|\n"));
+        QVERIFY(!RunImport([&] { form.Timer1Timer(); }));
     }
 
     void aClipboardWithoutLinksKeepsTheLastImport()
