@@ -186,10 +186,11 @@ private:
 };
 
 // On X11 the reader connects to $DISPLAY, which is Qt's display unless Qt
-// was given another one; without it Qt reads.
+// was given another one; when $DISPLAY is no display of this machine that
+// takes a connection at once, Qt reads.
 SystemClipboard::SystemClipboard()
     : readOverX11_(QGuiApplication::platformName() == QStringLiteral("xcb") &&
-                   X11Reachable(qEnvironmentVariable("DISPLAY").toStdString()))
+                   LocalX11Connects(qEnvironmentVariable("DISPLAY").toStdString()))
 {
     connect(QGuiApplication::clipboard(), &QClipboard::changed, this, [this](QClipboard::Mode mode) {
         if (mode == QClipboard::Clipboard)

@@ -110,6 +110,16 @@ bool X11Reachable(const std::string& display, std::chrono::milliseconds bound)
     return answered && connected == 1;
 }
 
+bool LocalX11Connects(const std::string& display)
+{
+    if (display.empty() || !LocalDisplay(display.c_str()))
+        return false;
+    xcb_connection_t* connection = xcb_connect(display.c_str(), nullptr);
+    const bool connected = xcb_connection_has_error(connection) == 0;
+    xcb_disconnect(connection);
+    return connected;
+}
+
 bool PlacesWindows(const std::string& platformName)
 {
     // Qt's Wayland plugins: "wayland", "wayland-egl" and the like.

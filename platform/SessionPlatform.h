@@ -37,6 +37,12 @@ bool PrefersX11(const SessionSettings& session, const std::function<bool(const s
 // within bound; one that has not answered by then counts as unreachable.
 bool X11Reachable(const std::string& display, std::chrono::milliseconds bound);
 
+// Whether an X server of this machine takes a connection on display at
+// once, asked from this thread (no child). A display over the network is
+// never asked (false): an unanswered one would wait for TCP's timeout. For
+// after start-up, when Qt's own connection stands and threads run.
+bool LocalX11Connects(const std::string& display);
+
 // Whether the program can place its windows, and learn where they are, on
 // Qt's platform named platformName (QGuiApplication::platformName()).
 bool PlacesWindows(const std::string& platformName);

@@ -136,6 +136,10 @@ TEST(SessionPlatform, NoServerOnADisplayIsUnreachable)
     EXPECT_FALSE(platform::X11Reachable("", 5s));
     EXPECT_FALSE(platform::X11Reachable(":65000", 5s));
     EXPECT_FALSE(platform::X11Reachable("no display", 5s));
+    // The clipboard's question after start-up: a display over the network
+    // is never asked (a documentation address that would only time out).
+    for (const char* display : {"", ":65000", "no display", "192.0.2.1:0", "localhost:10.0"})
+        EXPECT_FALSE(platform::LocalX11Connects(display)) << display;
 }
 
 // A server that takes the connection and never answers holds the start-up
