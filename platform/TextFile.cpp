@@ -71,6 +71,11 @@ bool IsAsciiLetter(char32_t c)
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
+bool IsAsciiLowerCase(char32_t c)
+{
+    return c >= 'a' && c <= 'z';
+}
+
 // A two-byte letter of another alphabet: phonetic, Greek, Cyrillic,
 // Armenian, Hebrew, Arabic and their neighbours. What a Windows-1250
 // capital (Ó, Ę, Ń) and the letter after it read as in UTF-8.
@@ -94,13 +99,61 @@ bool Beside(const std::u32string& chars, std::size_t k, bool (*test)(char32_t))
     return (k > 0 && test(chars[k - 1])) || (k + 1 < chars.size() && test(chars[k + 1]));
 }
 
+bool Between(const std::u32string& chars, std::size_t k, bool (*test)(char32_t))
+{
+    return k > 0 && k + 1 < chars.size() && test(chars[k - 1]) && test(chars[k + 1]);
+}
+
+// What a Latin letter of U+00A0..U+017F says of its line. Its two UTF-8
+// bytes are, in Windows-1250, one of the capitals Â, Ă, Ä, Ĺ (C2..C5) and a
+// byte of the upper half; every other lead byte reads as U+0180 or above.
+enum class LatinPair {
+    None,      // not such a character
+    Capitals,  // the second byte is a capital too: a word in capitals ("DĹŽKA", "PĂŞUNE", "PÄŤ")
+    Utf8,      // no Windows-1250 text has the pair where it stands
+    Other,     // neither
+};
+
+// A byte of Windows-1250 that joins the parts of a word or two words:
+// ’ – — no-break space, soft hyphen.
+bool IsJoiner(unsigned char byte)
+{
+    return byte == 0x92 || byte == 0x96 || byte == 0x97 || byte == 0xA0 || byte == 0xAD;
+}
+
+LatinPair LatinPairAt(const std::u32string& chars, std::size_t k)
+{
+    const char32_t c = chars[k];
+    if (c < 0xA0 || c > 0x17F)
+        return LatinPair::None;
+    // In Windows-1250 a capital stands beside a lower-case letter only at the
+    // start of a word, and no word begins with one of these pairs.
+    if (Beside(chars, k, IsAsciiLowerCase))
+        return LatinPair::Utf8;
+    const auto second = static_cast<unsigned char>(0x80 | (c & 0x3F));
+    const char32_t secondChar = Cp1250ToCodePoint(second);
+    const bool secondIsLetter = secondChar >= 0x100 && secondChar <= 0x17F;  // the upper half's letters
+    if (secondIsLetter && LowerCase(std::string(1, static_cast<char>(second)))[0] != static_cast<char>(second))
+        return LatinPair::Capitals;
+    // A capital and a symbol between two letters: a symbol inside a word.
+    if (!secondIsLetter && !IsJoiner(second) && Between(chars, k, IsAsciiLetter))
+        return LatinPair::Utf8;
+    return LatinPair::Other;
+}
+
 // The kind of a line whose UTF-8 reading is chars (a multi-byte one among them).
 LineKind KindOfReading(const std::u32string& chars)
 {
-    bool storable = true;
+    bool storable = true;        // Windows-1250 has every character
+    bool onlyCapitals = true;    // and each could be two capitals of a Windows-1250 word
     bool plainlyUtf8 = false;
     for (std::size_t k = 0; k < chars.size(); ++k) {
         const char32_t c = chars[k];
+        if (c < 0x80)
+            continue;
+        const LatinPair pair = LatinPairAt(chars, k);
+        plainlyUtf8 = plainlyUtf8 || pair == LatinPair::Utf8;
+        onlyCapitals = onlyCapitals && pair == LatinPair::Capitals;
         if (IsCp1250Character(c))
             continue;
         storable = false;
@@ -113,7 +166,7 @@ LineKind KindOfReading(const std::u32string& chars)
             plainlyUtf8 = plainlyUtf8 || c > 0xFFFF || (c >= 0x800 && !besideLatin);
         }
     }
-    return storable || plainlyUtf8 ? LineKind::Utf8Text : LineKind::Ambiguous;
+    return plainlyUtf8 || (storable && !onlyCapitals) ? LineKind::Utf8Text : LineKind::Ambiguous;
 }
 
 // chars is a buffer the caller keeps for the next line.

@@ -9,11 +9,16 @@
 // - A file is UTF-8 when it begins with the UTF-8 mark, or when one of its
 //   lines is plainly UTF-8: valid UTF-8 whose characters Windows-1250 all has
 //   (Polish in UTF-8: "ł" is C5 82, which Windows-1250 would read "Ĺ‚"), or
-//   valid UTF-8 holding a word of another alphabet (two Cyrillic or Greek
-//   letters side by side), a character of three bytes with no Latin letter
-//   beside it (Chinese) or a character of four bytes (an emoji). Windows-1250
-//   text forms none of these in practice. Any other file is Windows-1250,
-//   every line of it.
+//   valid UTF-8 holding a Latin letter Windows-1250 lacks beside a lower-case
+//   letter or as a symbol inside a word ("España": "EspaĂ±a" in Windows-1250),
+//   a word of another alphabet (two Cyrillic or Greek letters side by side),
+//   a character of three bytes with no Latin letter beside it (Chinese) or a
+//   character of four bytes (an emoji). Windows-1250 text forms none of these
+//   in practice, but for one thing: its capitals Â, Ă, Ä, Ĺ before another
+//   capital of its upper half are valid UTF-8 for a Latin letter ("PÄŤ" reads
+//   "Pč", "DĹŽKA" "DŎKA", "PĂŞUNE" "PêUNE"), so a line whose letters beyond
+//   ASCII are all such pairs, none beside a lower-case letter, is not plainly
+//   UTF-8. Any other file is Windows-1250, every line of it.
 // - In a UTF-8 file a line that is not valid UTF-8 is Windows-1250 (a line
 //   pasted from an older file: a Polish lower-case letter in Windows-1250
 //   never is UTF-8), and so is a line whose UTF-8 reading sets a letter of
@@ -23,7 +28,7 @@
 //
 // So a truly ambiguous line (valid UTF-8 whose UTF-8 reading holds a
 // character Windows-1250 cannot store, with nothing above to tell, such as
-// "/ÓŁ", read "/ӣ") is read as Windows-1250, whose characters the catalogue
+// "/ÓŁ", read "/ӣ", or "DĹŽKA") is read as Windows-1250, whose characters the catalogue
 // stores, unless its file is UTF-8. Lines are counted between CR and LF
 // bytes; ASCII lines are the same bytes either way. NUL bytes are dropped
 // (see WithoutNul).

@@ -67,6 +67,49 @@ std::vector<std::string> Polish()
     return lines;
 }
 
+// Words of the other languages written in Windows-1250, in capitals and in
+// lower case (UTF-8 here), one a line. Where Windows-1250 has Â, Ă, Ä or Ĺ
+// before a capital of its upper half, the pair is valid UTF-8 for a Latin
+// letter ("DĹŽKA" reads "DŎKA", "PĂŞUNE" "PêUNE", "PÄŤ" even "Pč", which
+// Windows-1250 has).
+const struct {
+    const char* language;
+    std::vector<std::string> capitals;
+    std::vector<std::string> lowerCase;
+} kCentralEuropean[] = {
+    {"Czech",
+     {"http://x.cz/PŘÍLIŠ-ŽLUŤOUČKÝ-KŮŇ", "http://x.cz/MŮŽE", "http://x.cz/VÝŠKA", "http://x.cz/ÚŽASNÝ"},
+     {"http://x.cz/příliš-žluťoučký-kůň-úpěl-ďábelské-ódy"}},
+    {"Slovak",
+     {"http://x.sk/DĹŽKA", "http://x.sk/PÄŤ", "http://x.sk/DEVÄŤDESIAT", "http://x.sk/KĹB", "http://x.sk/ĽAĽA"},
+     {"http://x.sk/dĺžka-päť-kĺb"}},
+    {"Hungarian", {"http://x.hu/ÁRVÍZTŰRŐ-TÜKÖRFÚRÓGÉP"}, {"http://x.hu/árvíztűrő-tükörfúrógép"}},
+    {"German", {"http://x.de/ÄRZTE", "http://x.de/GRÖSSE", "http://x.de/ÜBER"}, {"http://x.de/äpfel-größe-über"}},
+    {"Romanian",
+     {"http://x.ro/PĂŞUNE", "http://x.ro/FĂŞIE", "http://x.ro/ŢARĂ", "http://x.ro/ÎNVĂŢĂMÂNT"},
+     {"http://x.ro/păşune-ţară-învăţământ"}},
+    {"Slovenian", {"http://x.si/ČEŠNJA", "http://x.si/ŠČIT", "http://x.si/ŽIVLJENJE"}, {"http://x.si/češnja-ščit"}},
+    {"Croatian", {"http://x.hr/ĐAK", "http://x.hr/ĆEVAPČIĆI", "http://x.hr/DRŽAVA"}, {"http://x.hr/đak-ćevapčići"}},
+};
+
+// Links in UTF-8 without the mark whose letters Windows-1250 lacks, and how
+// they are stored. In Windows-1250 their pairs would be Â, Ă, Ä or Ĺ before a
+// symbol or inside a lower-case word ("EspaĂ±a", "SĂŁo"), which no text has.
+const struct {
+    const char* utf8;
+    const char* stored;
+} kLatinUtf8[] = {
+    {"http://es.wikipedia.org/wiki/España", "http://es.wikipedia.org/wiki/Espa%C3%B1a"},
+    {"http://fr.wikipedia.org/wiki/Crème_brûlée", "http://fr.wikipedia.org/wiki/Cr%C3%A8me_br%C3%BBl\xE9" "e"},
+    {"http://fr.x.fr/Crème brûlée", "http://fr.x.fr/Cr%C3%A8me br%C3%BBl\xE9" "e"},
+    {"http://pt.wikipedia.org/wiki/São_Paulo", "http://pt.wikipedia.org/wiki/S%C3%A3o_Paulo"},
+    {"http://x.pl/łódź-año", "http://x.pl/\xB3\xF3" "d\x9F-a%C3%B1o"},
+    {"http://sv.x.se/smörgås", "http://sv.x.se/sm\xF6rg%C3%A5s"},
+    {"http://x.no/Tromsø-Ærø", "http://x.no/Troms%C3%B8-%C3%86r%C3%B8"},
+    {"http://it.x.it/città-però", "http://it.x.it/citt%C3%A0-per%C3%B2"},
+    {"http://x.es/ESPAÑA", "http://x.es/ESPA%C3%91A"},
+};
+
 }  // namespace
 
 TEST(TextFile, ReadsEachFileInItsEncoding)
@@ -123,7 +166,26 @@ TEST(TextFile, ReadsEachFileInItsEncoding)
         {"empty", "", TextEncoding::Windows1250, ""},
         {"the mark alone", kMark, TextEncoding::Utf8, ""},
     };
-    for (const Case& c : cases) {
+    std::vector<Case> rows(std::begin(cases), std::end(cases));
+    for (const auto& words : kCentralEuropean) {
+        for (const std::string lineBreak : {"\n", "\r\n"}) {
+            rows.push_back({words.language, Join(InCp1250(words.capitals), lineBreak), TextEncoding::Windows1250,
+                            Join(InCp1250(words.capitals), lineBreak)});
+            rows.push_back({words.language, Join(InCp1250(words.lowerCase), lineBreak), TextEncoding::Windows1250,
+                            Join(InCp1250(words.lowerCase), lineBreak)});
+        }
+        // A file of Polish capitals with them stays Windows-1250 throughout.
+        const std::vector<std::string> lines = InCp1250(words.capitals);
+        rows.push_back({words.language, Join(InCp1250(kCapitals), "\n") + Join(lines, "\n"), TextEncoding::Windows1250,
+                        Join(InCp1250(kCapitals), "\n") + Join(lines, "\n")});
+    }
+    for (const auto& link : kLatinUtf8) {
+        rows.push_back({link.utf8, link.utf8, TextEncoding::Utf8, link.stored});
+        // It tells the file: a lone Cyrillic letter beside it is UTF-8 too.
+        rows.push_back({link.utf8, "http://x.ru/\xD0\xB2\n" + std::string(link.utf8), TextEncoding::Utf8,
+                        "http://x.ru/%D0%B2\n" + std::string(link.stored)});
+    }
+    for (const Case& c : rows) {
         EXPECT_EQ(FileEncoding(c.bytes), c.encoding) << c.name;
         EXPECT_EQ(TextFileToCp1250(c.bytes, Unmappable::PercentUtf8), c.text) << c.name;
     }
