@@ -28,13 +28,18 @@
 //
 // So a truly ambiguous line (valid UTF-8 whose UTF-8 reading holds a
 // character Windows-1250 cannot store, with nothing above to tell, such as
-// "/ÓŁ", read "/ӣ", or "DĹŽKA") is read as Windows-1250, whose characters the catalogue
-// stores, unless its file is UTF-8. Lines are counted between CR and LF
-// bytes; ASCII lines are the same bytes either way. NUL bytes are dropped
-// (see WithoutNul).
+// "/ÓŁ", read "/ӣ", or "DĹŽKA") is read as Windows-1250, whose characters
+// the catalogue stores, unless its file is UTF-8. Lines end at CR LF, LF or
+// CR, as SplitLines splits them; ASCII lines are the same bytes either way.
+// NUL bytes are dropped (see WithoutNul).
+//
+// Reading holds little beside the file's bytes: one pass decides the
+// encoding, ending at the first plainly UTF-8 line, and a second reads the
+// lines one at a time, holding only those its caller keeps.
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -45,9 +50,13 @@ namespace platform {
 
 // The largest text file of links that is read: 64 MiB, some 600,000 links of
 // a hundred bytes. Real lists are far smaller (100,000 links are a few
-// megabytes); anything larger is no list of links, and reading it whole
-// would hold the window and its memory.
+// megabytes); anything larger is no list of links.
 constexpr std::size_t kMaxTextFileBytes = std::size_t(64) * 1024 * 1024;
+
+// The most lines of a text file of links that are kept: a million, the
+// catalogue's own scale (a text export of a catalogue of a million links
+// can be added again). Lines that are not kept do not count.
+constexpr std::size_t kMaxKeptLines = 1000000;
 
 // Raised for a file of links that is not a regular file (a pipe, a device,
 // a folder): it is not read.
@@ -62,15 +71,22 @@ public:
     using EFOpenError::EFOpenError;
 };
 
-enum class TextEncoding { Windows1250, Utf8 };
+// Raised for a file of links with more lines to keep than the limit: none
+// is kept.
+class ETooManyLines : public EFOpenError {
+public:
+    using EFOpenError::EFOpenError;
+};
 
-// The encoding of a text file's bytes, decided as said above.
-TextEncoding FileEncoding(const std::string& bytes);
+// Whether a line of a text file is kept; it may change the line first (trim it).
+using KeepLine = std::function<bool(std::string& line)>;
 
-// The bytes of a text file as Windows-1250 text, each line read as said
-// above, line breaks kept; rule says what becomes of a UTF-8 character
-// outside the code page.
-std::string TextFileToCp1250(const std::string& bytes, Unmappable rule);
+// The lines of a text file's bytes, as Windows-1250 text read as said
+// above, that keep keeps, in order; rule says what becomes of a UTF-8
+// character outside the code page. ETooManyLines when more than maxKept
+// would be kept.
+std::vector<std::string> TextFileLines(std::string bytes, Unmappable rule, const KeepLine& keep,
+                                       std::size_t maxKept = kMaxKeptLines);
 
 // The bytes of a regular file of at most maxBytes. The file is looked at
 // before it is opened, so that no pipe or device is ever opened, then opened
@@ -81,8 +97,7 @@ std::string TextFileToCp1250(const std::string& bytes, Unmappable rule);
 // EFOpenError when it cannot be opened or read.
 std::string ReadTextFile(const std::string& path, std::size_t maxBytes = kMaxTextFileBytes);
 
-// A text file's lines (split as SplitLines does) as Windows-1250 text, read
-// by ReadTextFile.
-std::vector<std::string> LoadTextLines(const std::string& path, Unmappable rule);
+// The kept lines (see TextFileLines) of a text file read by ReadTextFile.
+std::vector<std::string> LoadTextLines(const std::string& path, Unmappable rule, const KeepLine& keep);
 
 }  // namespace platform

@@ -83,11 +83,8 @@ namespace {
 // outside the code page are kept percent-encoded.
 std::vector<std::string> SourceCandidates(platform::Clipboard& clipboard, const std::string& source)
 {
-    if (source != kClipboardSource) {
-        std::vector<std::string> lines = platform::LoadTextLines(source, platform::Unmappable::PercentUtf8);
-        linkimport::FilterCandidates(lines);
-        return lines;
-    }
+    if (source != kClipboardSource)
+        return platform::LoadTextLines(source, platform::Unmappable::PercentUtf8, linkimport::TrimCandidate);
     try {
         return TForm1::ClipboardCandidates(clipboard.Text());
     } catch (const platform::EClipboardError&) {
@@ -136,6 +133,9 @@ void TForm1::ImportLinks(const std::string& source)
         constexpr std::size_t kMegabyte = std::size_t(1024) * 1024;
         SayFileRefused(*this, source,
                        QStringLiteral("jest za duży (ponad %1 MB)").arg(platform::kMaxTextFileBytes / kMegabyte));
+        return;
+    } catch (const platform::ETooManyLines&) {
+        SayFileRefused(*this, source, QStringLiteral("ma za dużo linków (ponad %1)").arg(platform::kMaxKeptLines));
         return;
     }
     if (source == kClipboardSource && candidates == LastImport)
