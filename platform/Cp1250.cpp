@@ -56,7 +56,7 @@ void AppendUtf8(std::string& out, char32_t cp)
 
 // Decodes one UTF-8 sequence at text[i]; advances i. Returns kUndefined for a
 // broken sequence (one byte consumed).
-char32_t NextCodePoint(const std::string& text, std::size_t& i)
+char32_t NextCodePoint(std::string_view text, std::size_t& i)
 {
     const auto lead = static_cast<unsigned char>(text[i]);
     int extra = 0;
@@ -119,7 +119,7 @@ std::string Utf8ToCp1250(const std::string& text)
     return Utf8ToCp1250(text, Unmappable::Question);
 }
 
-std::string Utf8ToCp1250(const std::string& text, Unmappable rule)
+std::string Utf8ToCp1250(std::string_view text, Unmappable rule)
 {
     static constexpr char kHex[] = "0123456789ABCDEF";
     std::string out;

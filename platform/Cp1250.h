@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace platform {
 
@@ -21,7 +22,7 @@ enum class Unmappable {
 
 // UTF-8 to Windows-1250 bytes with the given rule for a character outside the
 // code page; a broken UTF-8 sequence still becomes "?".
-std::string Utf8ToCp1250(const std::string& text, Unmappable rule);
+std::string Utf8ToCp1250(std::string_view text, Unmappable rule);
 
 // The Unicode code point of one Windows-1250 byte (0xFFFD where undefined).
 char32_t Cp1250ToCodePoint(unsigned char byte);

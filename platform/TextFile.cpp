@@ -8,10 +8,12 @@
 #include <cerrno>
 #include <string_view>
 
+#include "platform/FileOps.h"
+
 namespace platform {
 namespace {
 
-const std::string kByteOrderMark = "\xEF\xBB\xBF";
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 bool IsContinuation(unsigned char byte)
 {
@@ -56,19 +58,32 @@ std::size_t SequenceLength(std::string_view bytes, std::size_t i)
     return length;
 }
 
-// The code point of a well-formed sequence of the given length.
-char32_t DecodeSequence(std::string_view bytes, std::size_t i, std::size_t length)
+// Decodes the well-formed sequence at bytes[i] into c and moves i past it;
+// false when there is none.
+bool Decode(std::string_view bytes, std::size_t& i, char32_t& c)
 {
     static constexpr unsigned char kLeadBits[] = {0, 0x7F, 0x1F, 0x0F, 0x07};
-    char32_t cp = static_cast<unsigned char>(bytes[i]) & kLeadBits[length];
+    const std::size_t length = SequenceLength(bytes, i);
+    if (length == 0)
+        return false;
+    c = static_cast<unsigned char>(bytes[i]) & kLeadBits[length];
     for (std::size_t k = 1; k < length; ++k)
-        cp = (cp << 6) | (static_cast<unsigned char>(bytes[i + k]) & 0x3F);
-    return cp;
+        c = (c << 6) | (static_cast<unsigned char>(bytes[i + k]) & 0x3F);
+    i += length;
+    return true;
 }
+
+// No character: what stands before a line's first and after its last.
+constexpr char32_t kNone = 0xFFFFFFFF;
 
 bool IsAsciiLetter(char32_t c)
 {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+bool IsAsciiLowerCase(char32_t c)
+{
+    return c >= 'a' && c <= 'z';
 }
 
 // A two-byte letter of another alphabet: phonetic, Greek, Cyrillic,
@@ -77,6 +92,53 @@ bool IsAsciiLetter(char32_t c)
 bool IsOtherAlphabetLetter(char32_t c)
 {
     return (c >= 0x250 && c <= 0x2AF) || (c >= 0x370 && c <= 0x7FF);
+}
+
+// A character of a line's UTF-8 reading with its neighbours (kNone at the
+// line's ends).
+struct Around {
+    char32_t before;
+    char32_t c;
+    char32_t after;
+
+    bool Beside(bool (*test)(char32_t)) const { return test(before) || test(after); }
+    bool Between(bool (*test)(char32_t)) const { return test(before) && test(after); }
+};
+
+// What a Latin letter of U+00A0..U+017F says of its line. Its two UTF-8
+// bytes are, in Windows-1250, one of the capitals Â, Ă, Ä, Ĺ (C2..C5) and a
+// byte of the upper half; every other lead byte reads as U+0180 or above.
+enum class LatinPair {
+    None,      // not such a character
+    Capitals,  // the second byte is a capital too: a word in capitals ("DĹŽKA", "PĂŞUNE", "PÄŤ")
+    Utf8,      // no Windows-1250 text has the pair where it stands
+    Other,     // neither
+};
+
+// A byte of Windows-1250 that joins the parts of a word or two words:
+// ’ – — no-break space, soft hyphen.
+bool IsJoiner(unsigned char byte)
+{
+    return byte == 0x92 || byte == 0x96 || byte == 0x97 || byte == 0xA0 || byte == 0xAD;
+}
+
+LatinPair LatinPairOf(const Around& at)
+{
+    if (at.c < 0xA0 || at.c > 0x17F)
+        return LatinPair::None;
+    // In Windows-1250 a capital stands beside a lower-case letter only at the
+    // start of a word, and no word begins with one of these pairs.
+    if (at.Beside(IsAsciiLowerCase))
+        return LatinPair::Utf8;
+    const auto second = static_cast<unsigned char>(0x80 | (at.c & 0x3F));
+    const char32_t secondChar = Cp1250ToCodePoint(second);
+    const bool secondIsLetter = secondChar >= 0x100 && secondChar <= 0x17F;  // the upper half's letters
+    if (secondIsLetter && LowerCase(std::string(1, static_cast<char>(second)))[0] != static_cast<char>(second))
+        return LatinPair::Capitals;
+    // A capital and a symbol between two letters: a symbol inside a word.
+    if (!secondIsLetter && !IsJoiner(second) && at.Between(IsAsciiLetter))
+        return LatinPair::Utf8;
+    return LatinPair::Other;
 }
 
 // How one line reads, the line alone in view.
@@ -88,89 +150,97 @@ enum class LineKind {
     Ambiguous,     // valid UTF-8, neither of the two above
 };
 
-// Whether a neighbour of chars[k] passes test.
-bool Beside(const std::u32string& chars, std::size_t k, bool (*test)(char32_t))
-{
-    return (k > 0 && test(chars[k - 1])) || (k + 1 < chars.size() && test(chars[k + 1]));
-}
-
-// The kind of a line whose UTF-8 reading is chars (a multi-byte one among them).
-LineKind KindOfReading(const std::u32string& chars)
-{
-    bool storable = true;
-    bool plainlyUtf8 = false;
-    for (std::size_t k = 0; k < chars.size(); ++k) {
-        const char32_t c = chars[k];
-        if (IsCp1250Character(c))
-            continue;
-        storable = false;
-        const bool besideLatin = Beside(chars, k, IsAsciiLetter);
-        if (IsOtherAlphabetLetter(c)) {
+// What the characters of a line's UTF-8 reading say, taken one at a time.
+class Verdict {
+public:
+    // Takes a character beyond ASCII; false when the line mixes scripts,
+    // which settles it.
+    bool Take(const Around& at)
+    {
+        const LatinPair pair = LatinPairOf(at);
+        plainlyUtf8_ = plainlyUtf8_ || pair == LatinPair::Utf8;
+        onlyCapitals_ = onlyCapitals_ && pair == LatinPair::Capitals;
+        if (IsCp1250Character(at.c))
+            return true;
+        storable_ = false;
+        const bool besideLatin = at.Beside(IsAsciiLetter);
+        if (IsOtherAlphabetLetter(at.c)) {
             if (besideLatin)
-                return LineKind::MixedScripts;
-            plainlyUtf8 = plainlyUtf8 || Beside(chars, k, IsOtherAlphabetLetter);  // a word of that alphabet
+                return false;
+            plainlyUtf8_ = plainlyUtf8_ || at.Beside(IsOtherAlphabetLetter);  // a word of that alphabet
         } else {
-            plainlyUtf8 = plainlyUtf8 || c > 0xFFFF || (c >= 0x800 && !besideLatin);
+            plainlyUtf8_ = plainlyUtf8_ || at.c > 0xFFFF || (at.c >= 0x800 && !besideLatin);
         }
+        return true;
     }
-    return storable || plainlyUtf8 ? LineKind::Utf8Text : LineKind::Ambiguous;
-}
 
-// chars is a buffer the caller keeps for the next line.
-LineKind KindOf(std::string_view line, std::u32string& chars)
+    LineKind Kind() const
+    {
+        return plainlyUtf8_ || (storable_ && !onlyCapitals_) ? LineKind::Utf8Text : LineKind::Ambiguous;
+    }
+
+private:
+    bool storable_ = true;      // Windows-1250 has every character
+    bool onlyCapitals_ = true;  // and each could be two capitals of a Windows-1250 word
+    bool plainlyUtf8_ = false;
+};
+
+// The line is decoded one character ahead, so that each character is
+// judged with both neighbours; nothing is held but the three.
+LineKind KindOf(std::string_view line)
 {
     if (std::all_of(line.begin(), line.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
         return LineKind::Ascii;
-    chars.clear();
-    for (std::size_t i = 0; i < line.size();) {
-        const std::size_t length = SequenceLength(line, i);
-        if (length == 0)
+    Verdict verdict;
+    Around at{kNone, kNone, kNone};
+    std::size_t i = 0;
+    if (!Decode(line, i, at.after))
+        return LineKind::NotUtf8;
+    while (at.after != kNone) {
+        at = {at.c, at.after, kNone};
+        if (i < line.size() && !Decode(line, i, at.after))
             return LineKind::NotUtf8;
-        chars += DecodeSequence(line, i, length);
-        i += length;
+        if (at.c >= 0x80 && !verdict.Take(at))
+            return LineKind::MixedScripts;  // read as Windows-1250, as a line that is not UTF-8
     }
-    return KindOfReading(chars);
+    return verdict.Kind();
 }
 
-// The lines of a text without its mark, each with its kind. A line ends
-// before CR or LF; the break bytes stay between the lines.
-struct Line {
-    std::size_t start;
-    std::size_t end;
-    LineKind kind;
-};
-
-std::vector<Line> LinesOf(std::string_view text)
+// Calls visit with each line of text (its break left out) in order, until
+// it answers false. Lines end as SplitLines ends them.
+template <class Visit>
+void ForEachLine(std::string_view text, Visit visit)
 {
-    std::vector<Line> lines;
-    std::u32string chars;
-    for (std::size_t start = 0;;) {
-        const std::size_t end = std::min(text.find_first_of("\r\n", start), text.size());
-        lines.push_back({start, end, KindOf(text.substr(start, end - start), chars)});
-        if (end == text.size())
-            return lines;
-        start = end + 1;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\r' && text[i] != '\n')
+            continue;
+        if (!visit(text.substr(start, i - start)))
+            return;
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+            ++i;
+        start = i + 1;
     }
+    if (start < text.size())
+        visit(text.substr(start));
 }
 
-bool HasMark(std::string_view bytes)
+// Whether a text without its mark is UTF-8 (see TextFile.h): the pass ends
+// at the first plainly UTF-8 line.
+bool HasPlainlyUtf8Line(std::string_view text)
 {
-    return bytes.starts_with(kByteOrderMark);
+    bool found = false;
+    ForEachLine(text, [&found](std::string_view line) {
+        found = KindOf(line) == LineKind::Utf8Text;
+        return !found;
+    });
+    return found;
 }
 
-TextEncoding EncodingOf(bool marked, const std::vector<Line>& lines)
+// Whether a line of a UTF-8 file reads as UTF-8.
+bool ReadsAsUtf8(LineKind kind)
 {
-    if (marked)
-        return TextEncoding::Utf8;
-    for (const Line& line : lines)
-        if (line.kind == LineKind::Utf8Text)
-            return TextEncoding::Utf8;
-    return TextEncoding::Windows1250;
-}
-
-bool ReadsAsUtf8(LineKind kind, TextEncoding file)
-{
-    return file == TextEncoding::Utf8 && (kind == LineKind::Utf8Text || kind == LineKind::Ambiguous);
+    return kind == LineKind::Utf8Text || kind == LineKind::Ambiguous;
 }
 
 // Closes a descriptor when it goes.
@@ -190,64 +260,57 @@ private:
     int fd_;
 };
 
-// Refuses what a look at the file shows it must not be read.
-void CheckReadable(const struct stat& info, const std::string& path, std::size_t maxBytes)
-{
-    if (!S_ISREG(info.st_mode))
-        throw ENotRegularFile("Not a regular file \"" + path + "\"");
-    if (static_cast<unsigned long long>(info.st_size) > maxBytes)
-        throw EFileTooLarge("File too large \"" + path + "\"");
-}
-
 }  // namespace
 
-TextEncoding FileEncoding(const std::string& bytes)
+std::vector<std::string> TextFileLines(std::string bytes, Unmappable rule, const KeepLine& keep, std::size_t maxKept)
 {
-    const std::string text = WithoutNul(bytes);
-    const std::string_view body = HasMark(text) ? std::string_view(text).substr(kByteOrderMark.size()) : text;
-    return EncodingOf(HasMark(text), LinesOf(body));
-}
-
-std::string TextFileToCp1250(const std::string& bytes, Unmappable rule)
-{
-    const std::string text = WithoutNul(bytes);
-    const bool marked = HasMark(text);
-    const std::string_view body = marked ? std::string_view(text).substr(kByteOrderMark.size()) : text;
-    const std::vector<Line> lines = LinesOf(body);
-    const TextEncoding encoding = EncodingOf(marked, lines);
-    std::string out;
-    out.reserve(body.size());
-    for (const Line& line : lines) {
-        const std::string_view bytesOfLine = body.substr(line.start, line.end - line.start);
-        if (ReadsAsUtf8(line.kind, encoding))
-            out += Utf8ToCp1250(std::string(bytesOfLine), rule);
+    const std::string text = WithoutNul(std::move(bytes));
+    std::string_view body = text;
+    const bool marked = body.starts_with(kByteOrderMark);
+    if (marked)
+        body.remove_prefix(kByteOrderMark.size());
+    const bool utf8 = marked || HasPlainlyUtf8Line(body);
+    std::vector<std::string> kept;
+    std::string line;
+    bool tooMany = false;
+    ForEachLine(body, [&](std::string_view bytesOfLine) {
+        if (utf8 && ReadsAsUtf8(KindOf(bytesOfLine)))
+            line = Utf8ToCp1250(bytesOfLine, rule);
         else
-            out += bytesOfLine;
-        if (line.end < body.size())
-            out += body[line.end];
-    }
-    return out;
+            line.assign(bytesOfLine);
+        if (!keep(line))
+            return true;
+        tooMany = kept.size() == maxKept;
+        if (!tooMany)
+            kept.push_back(std::move(line));
+        return !tooMany;
+    });
+    if (tooMany)
+        throw ETooManyLines("More than " + std::to_string(maxKept) + " lines to keep");
+    return kept;
 }
 
 std::string ReadTextFile(const std::string& path, std::size_t maxBytes)
 {
-    // The first look keeps a pipe or a device from being opened at all (an
-    // open can wake a writer waiting on a pipe, or act on a device).
+    // No pipe or device is ever read: one the name shows is not even
+    // opened, one put in its place meanwhile is refused on the descriptor.
+    const Descriptor file(OpenRegularFile(path, O_RDONLY));
+    if (file.Get() < 0) {
+        if (errno == EINVAL)
+            throw ENotRegularFile("Not a regular file \"" + path + "\"");
+        throw EFOpenError("Cannot open file \"" + path + "\"");
+    }
     struct stat info {};
-    if (::stat(path.c_str(), &info) != 0)
-        throw EFOpenError("Cannot open file \"" + path + "\"");
-    CheckReadable(info, path, maxBytes);
-    const Descriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    if (file.Get() < 0)
-        throw EFOpenError("Cannot open file \"" + path + "\"");
-    // What counts is what was opened.
     if (::fstat(file.Get(), &info) != 0)
         throw EFOpenError("Cannot read file \"" + path + "\"");
-    CheckReadable(info, path, maxBytes);
-    std::string bytes(static_cast<std::size_t>(info.st_size), '\0');
+    if (static_cast<unsigned long long>(info.st_size) > maxBytes)
+        throw EFileTooLarge("File too large \"" + path + "\"");
+    // A byte more than the file holds, so that its end is read without
+    // growing the buffer; one byte past the limit tells a file that grew
+    // past it.
+    std::string bytes(static_cast<std::size_t>(info.st_size) + 1, '\0');
     std::size_t size = 0;
     for (;;) {
-        // One byte past the limit tells a file that grew past it.
         if (size == bytes.size())
             bytes.resize(std::min(maxBytes + 1, std::max<std::size_t>(bytes.size() * 2, 4096)));
         const ssize_t got = ::read(file.Get(), bytes.data() + size, bytes.size() - size);
@@ -265,9 +328,9 @@ std::string ReadTextFile(const std::string& path, std::size_t maxBytes)
     return bytes;
 }
 
-std::vector<std::string> LoadTextLines(const std::string& path, Unmappable rule)
+std::vector<std::string> LoadTextLines(const std::string& path, Unmappable rule, const KeepLine& keep)
 {
-    return SplitLines(TextFileToCp1250(ReadTextFile(path), rule));
+    return TextFileLines(ReadTextFile(path), rule, keep);
 }
 
 }  // namespace platform

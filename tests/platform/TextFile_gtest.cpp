@@ -1,6 +1,7 @@
 // Text files of links: which encoding a file is read in, decided with the
 // whole file in view; which lines are valid UTF-8; characters outside
-// Windows-1250 in link texts kept percent-encoded; and which files are read.
+// Windows-1250 in link texts kept percent-encoded; which lines are kept, and
+// how many; and which files are read.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -16,9 +17,7 @@
 #include "tests/platform/FolderTest.h"
 
 namespace fs = std::filesystem;
-using platform::FileEncoding;
-using platform::TextEncoding;
-using platform::TextFileToCp1250;
+using platform::SplitLines;
 using platform::Unmappable;
 using platform::Utf8ToCp1250;
 
@@ -29,6 +28,17 @@ const std::string kMark = "\xEF\xBB\xBF";
 std::string Cp(const std::string& utf8)
 {
     return Utf8ToCp1250(utf8);
+}
+
+bool KeepAll(std::string&)
+{
+    return true;
+}
+
+// The lines of a file of these bytes, every one kept.
+std::vector<std::string> Read(const std::string& bytes, Unmappable rule = Unmappable::PercentUtf8)
+{
+    return platform::TextFileLines(bytes, rule, KeepAll);
 }
 
 std::string Join(const std::vector<std::string>& lines, const std::string& lineBreak)
@@ -67,6 +77,55 @@ std::vector<std::string> Polish()
     return lines;
 }
 
+// Words of the other languages written in Windows-1250, in capitals and in
+// lower case (UTF-8 here), one a line. Where Windows-1250 has Â, Ă, Ä or Ĺ
+// before a capital of its upper half, the pair is valid UTF-8 for a Latin
+// letter ("DĹŽKA" reads "DŎKA", "PĂŞUNE" "PêUNE", "PÄŤ" even "Pč", which
+// Windows-1250 has).
+const struct {
+    const char* language;
+    std::vector<std::string> capitals;
+    std::vector<std::string> lowerCase;
+} kCentralEuropean[] = {
+    {"Czech",
+     {"http://x.cz/PŘÍLIŠ-ŽLUŤOUČKÝ-KŮŇ", "http://x.cz/MŮŽE", "http://x.cz/VÝŠKA", "http://x.cz/ÚŽASNÝ"},
+     {"http://x.cz/příliš-žluťoučký-kůň-úpěl-ďábelské-ódy"}},
+    {"Slovak",
+     {"http://x.sk/DĹŽKA", "http://x.sk/PÄŤ", "http://x.sk/DEVÄŤDESIAT", "http://x.sk/KĹB", "http://x.sk/ĽAĽA"},
+     {"http://x.sk/dĺžka-päť-kĺb"}},
+    {"Hungarian", {"http://x.hu/ÁRVÍZTŰRŐ-TÜKÖRFÚRÓGÉP"}, {"http://x.hu/árvíztűrő-tükörfúrógép"}},
+    {"German", {"http://x.de/ÄRZTE", "http://x.de/GRÖSSE", "http://x.de/ÜBER"}, {"http://x.de/äpfel-größe-über"}},
+    {"Romanian",
+     {"http://x.ro/PĂŞUNE", "http://x.ro/FĂŞIE", "http://x.ro/ŢARĂ", "http://x.ro/ÎNVĂŢĂMÂNT"},
+     {"http://x.ro/păşune-ţară-învăţământ"}},
+    {"Slovenian", {"http://x.si/ČEŠNJA", "http://x.si/ŠČIT", "http://x.si/ŽIVLJENJE"}, {"http://x.si/češnja-ščit"}},
+    {"Croatian", {"http://x.hr/ĐAK", "http://x.hr/ĆEVAPČIĆI", "http://x.hr/DRŽAVA"}, {"http://x.hr/đak-ćevapčići"}},
+};
+
+// Links in UTF-8 without the mark whose letters Windows-1250 lacks, and how
+// they are stored. In Windows-1250 their pairs would be Â, Ă, Ä or Ĺ before a
+// symbol or inside a lower-case word ("EspaĂ±a", "SĂŁo"), which no text has.
+const struct {
+    const char* utf8;
+    const char* stored;
+} kLatinUtf8[] = {
+    {"http://es.wikipedia.org/wiki/España", "http://es.wikipedia.org/wiki/Espa%C3%B1a"},
+    {"http://fr.wikipedia.org/wiki/Crème_brûlée",
+     "http://fr.wikipedia.org/wiki/Cr%C3%A8me_br%C3%BBl\xE9"
+     "e"},
+    {"http://fr.x.fr/Crème brûlée",
+     "http://fr.x.fr/Cr%C3%A8me br%C3%BBl\xE9"
+     "e"},
+    {"http://pt.wikipedia.org/wiki/São_Paulo", "http://pt.wikipedia.org/wiki/S%C3%A3o_Paulo"},
+    {"http://x.pl/łódź-año",
+     "http://x.pl/\xB3\xF3"
+     "d\x9F-a%C3%B1o"},
+    {"http://sv.x.se/smörgås", "http://sv.x.se/sm\xF6rg%C3%A5s"},
+    {"http://x.no/Tromsø-Ærø", "http://x.no/Troms%C3%B8-%C3%86r%C3%B8"},
+    {"http://it.x.it/città-però", "http://it.x.it/citt%C3%A0-per%C3%B2"},
+    {"http://x.es/ESPAÑA", "http://x.es/ESPA%C3%91A"},
+};
+
 }  // namespace
 
 TEST(TextFile, ReadsEachFileInItsEncoding)
@@ -79,59 +138,70 @@ TEST(TextFile, ReadsEachFileInItsEncoding)
     struct Case {
         const char* name;
         std::string bytes;
-        TextEncoding encoding;
         std::string text;
     } cases[] = {
-        {"Windows-1250, LF", polishCp, TextEncoding::Windows1250, polishCp},
-        {"Windows-1250, CR LF", Join(InCp1250(Polish()), "\r\n"), TextEncoding::Windows1250,
-         Join(InCp1250(Polish()), "\r\n")},
+        {"Windows-1250, LF", polishCp, polishCp},
+        {"Windows-1250, CR LF", Join(InCp1250(Polish()), "\r\n"), Join(InCp1250(Polish()), "\r\n")},
         {"Windows-1250 whose every non-ASCII line is valid UTF-8", Join(InCp1250(kCapitals), "\r\n") + "www.a.pl",
-         TextEncoding::Windows1250, Join(InCp1250(kCapitals), "\r\n") + "www.a.pl"},
-        {"UTF-8", polish, TextEncoding::Utf8, polishCp},
-        {"UTF-8 with its mark", kMark + polish, TextEncoding::Utf8, polishCp},
-        {"UTF-8 with its mark, CR LF", kMark + Join(Polish(), "\r\n"), TextEncoding::Utf8,
-         Join(InCp1250(Polish()), "\r\n")},
-        {"UTF-8 with one Windows-1250 line", polish + pastedLine + "www.b.pl", TextEncoding::Utf8,
-         polishCp + pastedLine + "www.b.pl"},
-        {"UTF-8 with one Windows-1250 line of capitals", pastedCapitals + polish, TextEncoding::Utf8,
-         pastedCapitals + polishCp},
-        {"the mark and Windows-1250 lines", kMark + pastedLine + polish + pastedCapitals, TextEncoding::Utf8,
+         Join(InCp1250(kCapitals), "\r\n") + "www.a.pl"},
+        {"UTF-8", polish, polishCp},
+        {"UTF-8 with its mark", kMark + polish, polishCp},
+        {"UTF-8 with its mark, CR LF", kMark + Join(Polish(), "\r\n"), Join(InCp1250(Polish()), "\r\n")},
+        {"UTF-8 with one Windows-1250 line", polish + pastedLine + "www.b.pl", polishCp + pastedLine + "www.b.pl"},
+        {"UTF-8 with one Windows-1250 line of capitals", pastedCapitals + polish, pastedCapitals + polishCp},
+        {"the mark and Windows-1250 lines", kMark + pastedLine + polish + pastedCapitals,
          pastedLine + polishCp + pastedCapitals},
         // Truly ambiguous: a lone letter of another alphabet apart from Latin
         // letters. With nothing else to go by, the reading whose characters
         // Windows-1250 can store; in a UTF-8 file, UTF-8.
-        {"an ambiguous line alone", lone + "http://a.pl\n", TextEncoding::Windows1250, lone + "http://a.pl\n"},
-        {"an ambiguous line among Windows-1250 lines", lone + pastedLine, TextEncoding::Windows1250, lone + pastedLine},
-        {"a lone Cyrillic letter alone", "http://x.ru/\xD0\xB2", TextEncoding::Windows1250, "http://x.ru/\xD0\xB2"},
-        {"a lone Cyrillic letter in a UTF-8 file", "http://x.ru/\xD0\xB2\nhttp://\xC5\x82.pl", TextEncoding::Utf8,
+        {"an ambiguous line alone", lone + "http://a.pl\n", lone + "http://a.pl\n"},
+        {"an ambiguous line among Windows-1250 lines", lone + pastedLine, lone + pastedLine},
+        {"a lone Cyrillic letter alone", "http://x.ru/\xD0\xB2", "http://x.ru/\xD0\xB2"},
+        {"a lone Cyrillic letter in a UTF-8 file", "http://x.ru/\xD0\xB2\nhttp://\xC5\x82.pl",
          "http://x.ru/%D0%B2\nhttp://\xB3.pl"},
-        {"a lone Cyrillic letter after the mark", kMark + "http://x.ru/\xD0\xB2", TextEncoding::Utf8,
-         "http://x.ru/%D0%B2"},
+        {"a lone Cyrillic letter after the mark", kMark + "http://x.ru/\xD0\xB2", "http://x.ru/%D0%B2"},
         // Plainly UTF-8 on their own.
-        {"a Cyrillic word", "http://\xD0\xBF\xD1\x80\xD0\xB8.\xD1\x80\xD1\x84/\n" + pastedLine, TextEncoding::Utf8,
+        {"a Cyrillic word", "http://\xD0\xBF\xD1\x80\xD0\xB8.\xD1\x80\xD1\x84/\n" + pastedLine,
          "http://%D0%BF%D1%80%D0%B8.%D1%80%D1%84/\n" + pastedLine},
         {"Latin letters Windows-1250 has",
          "http://z\xC3\xBCrich.ch/\xC4\x8D"
          "e\xC5\xA1tina",
-         TextEncoding::Utf8, Cp("http://zürich.ch/čeština")},
-        {"Chinese", "http://ja.wikipedia.org/wiki/\xE6\x9D\xB1\n" + pastedLine, TextEncoding::Utf8,
+         Cp("http://zürich.ch/čeština")},
+        {"Chinese", "http://ja.wikipedia.org/wiki/\xE6\x9D\xB1\n" + pastedLine,
          "http://ja.wikipedia.org/wiki/%E6%9D%B1\n" + pastedLine},
-        {"an emoji beside a letter", "http://x.pl/ok\xF0\x9F\x98\x80", TextEncoding::Utf8,
-         "http://x.pl/ok%F0%9F%98%80"},
+        {"an emoji beside a letter", "http://x.pl/ok\xF0\x9F\x98\x80", "http://x.pl/ok%F0%9F%98%80"},
         // ASCII is the same bytes either way.
-        {"ASCII", "http://a.pl\r\nwww.b.pl", TextEncoding::Windows1250, "http://a.pl\r\nwww.b.pl"},
-        {"empty", "", TextEncoding::Windows1250, ""},
-        {"the mark alone", kMark, TextEncoding::Utf8, ""},
+        {"ASCII", "http://a.pl\r\nwww.b.pl", "http://a.pl\r\nwww.b.pl"},
+        {"empty", "", ""},
+        {"the mark alone", kMark, ""},
     };
-    for (const Case& c : cases) {
-        EXPECT_EQ(FileEncoding(c.bytes), c.encoding) << c.name;
-        EXPECT_EQ(TextFileToCp1250(c.bytes, Unmappable::PercentUtf8), c.text) << c.name;
+    std::vector<Case> rows(std::begin(cases), std::end(cases));
+    for (const auto& words : kCentralEuropean) {
+        for (const std::string lineBreak : {"\n", "\r\n"}) {
+            rows.push_back(
+                {words.language, Join(InCp1250(words.capitals), lineBreak), Join(InCp1250(words.capitals), lineBreak)});
+            rows.push_back({words.language, Join(InCp1250(words.lowerCase), lineBreak),
+                            Join(InCp1250(words.lowerCase), lineBreak)});
+        }
+        // A file of Polish capitals with them stays Windows-1250 throughout.
+        const std::vector<std::string> lines = InCp1250(words.capitals);
+        rows.push_back({words.language, Join(InCp1250(kCapitals), "\n") + Join(lines, "\n"),
+                        Join(InCp1250(kCapitals), "\n") + Join(lines, "\n")});
     }
+    for (const auto& link : kLatinUtf8) {
+        rows.push_back({link.utf8, link.utf8, link.stored});
+        // It tells the file: a lone Cyrillic letter beside it is UTF-8 too.
+        rows.push_back({link.utf8, "http://x.ru/\xD0\xB2\n" + std::string(link.utf8),
+                        "http://x.ru/%D0%B2\n" + std::string(link.stored)});
+    }
+    for (const Case& c : rows)
+        EXPECT_EQ(Read(c.bytes), SplitLines(c.text)) << c.name;
 }
 
 TEST(TextFile, WhichLinesAreValidUtf8)
 {
-    // After the mark a valid line is converted, any other kept as its bytes.
+    // A valid line is converted, any other kept as its bytes, with the mark
+    // and without.
     struct Case {
         const char* name;
         std::string bytes;
@@ -150,9 +220,9 @@ TEST(TextFile, WhichLinesAreValidUtf8)
         {"a lone continuation byte", "\xC5\x82\x82", false},
     };
     for (const Case& c : cases) {
-        const std::string read = TextFileToCp1250(kMark + c.bytes, Unmappable::PercentUtf8);
-        EXPECT_EQ(read, c.utf8 ? Utf8ToCp1250(c.bytes, Unmappable::PercentUtf8) : c.bytes) << c.name;
-        EXPECT_EQ(FileEncoding(c.bytes), c.utf8 ? TextEncoding::Utf8 : TextEncoding::Windows1250) << c.name;
+        const std::vector<std::string> read{c.utf8 ? Utf8ToCp1250(c.bytes, Unmappable::PercentUtf8) : c.bytes};
+        EXPECT_EQ(Read(kMark + c.bytes), read) << c.name;
+        EXPECT_EQ(Read(c.bytes), read) << c.name;
     }
 }
 
@@ -161,15 +231,14 @@ TEST(TextFile, ConvertsUtf8AndKeepsOtherBytes)
     const std::string links = "http://\xB3\xF3\x64\x9F.pl\r\nwww.\xBF\xF3\xB3w.pl\r\n";  // Windows-1250
     const std::string utf8 = "http://\xC5\x82\xC3\xB3"
                              "d\xC5\xBA.pl\r\nwww.\xC5\xBC\xC3\xB3\xC5\x82w.pl\r\n";
-    EXPECT_EQ(TextFileToCp1250(links, Unmappable::Question), links);
-    EXPECT_EQ(TextFileToCp1250(utf8, Unmappable::Question), links);
-    EXPECT_EQ(TextFileToCp1250("\xEF\xBB\xBF" + utf8, Unmappable::PercentUtf8), links);
+    EXPECT_EQ(Read(links, Unmappable::Question), SplitLines(links));
+    EXPECT_EQ(Read(utf8, Unmappable::Question), SplitLines(links));
+    EXPECT_EQ(Read("\xEF\xBB\xBF" + utf8), SplitLines(links));
     // With the mark, a line that is not UTF-8 is kept as the Windows-1250
     // characters it is, not lost as "?".
-    EXPECT_EQ(TextFileToCp1250("\xEF\xBB\xBF"
-                               "a\xB3",
-                               Unmappable::PercentUtf8),
-              "a\xB3");
+    EXPECT_EQ(Read("\xEF\xBB\xBF"
+                   "a\xB3"),
+              std::vector<std::string>{"a\xB3"});
 }
 
 TEST(TextFile, LinesThatAreNotUtf8AreWindows1250)
@@ -197,7 +266,7 @@ TEST(TextFile, LinesThatAreNotUtf8AreWindows1250)
         {"NUL bytes are dropped after the mark", mark + nul + utf8 + nul, cp},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(TextFileToCp1250(c.bytes, Unmappable::PercentUtf8), c.text) << c.name;
+        EXPECT_EQ(Read(c.bytes), SplitLines(c.text)) << c.name;
 }
 
 TEST(TextFile, CharactersOutsideTheCodePage)
@@ -218,16 +287,31 @@ TEST(TextFile, CharactersOutsideTheCodePage)
     EXPECT_EQ(Utf8ToCp1250("\xEF\xBF\xBD", Unmappable::PercentUtf8), "%EF%BF%BD");
 }
 
+TEST(TextFile, KeepsWhatItsCallerKeepsUpToTheLimit)
+{
+    const auto links = [](std::string& line) {
+        line.erase(0, line.find_first_not_of(' '));
+        return line.starts_with("www");
+    };
+    const std::string bytes = "www.a.pl\n\n  www.b.pl\r\nopis\r\n" + Cp("www.żółw.pl");
+    const std::vector<std::string> kept{"www.a.pl", "www.b.pl", Cp("www.żółw.pl")};
+    EXPECT_EQ(platform::TextFileLines(bytes, Unmappable::PercentUtf8, links, 3), kept);
+    EXPECT_THROW(platform::TextFileLines(bytes, Unmappable::PercentUtf8, links, 2), platform::ETooManyLines);
+    // Lines that are not kept do not count.
+    EXPECT_EQ(platform::TextFileLines(std::string(100000, '\n') + "opis\n www.a.pl", Unmappable::PercentUtf8, links, 1),
+              std::vector<std::string>{"www.a.pl"});
+}
+
 TEST(TextFile, LoadsLinesOrRaises)
 {
     std::string pattern = (fs::temp_directory_path() / "quomira-text-XXXXXX").string();
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     const std::string path = pattern + "/links.txt";
     std::ofstream(path, std::ios::binary) << "\xEF\xBB\xBFhttp://\xD0\x9C.pl\r\nwww.a.pl\rwww.b.pl\n";
-    EXPECT_EQ(platform::LoadTextLines(path, Unmappable::PercentUtf8),
+    EXPECT_EQ(platform::LoadTextLines(path, Unmappable::PercentUtf8, KeepAll),
               (std::vector<std::string>{"http://%D0%9C.pl", "www.a.pl", "www.b.pl"}));
-    EXPECT_THROW(platform::LoadTextLines(pattern + "/missing.txt", Unmappable::PercentUtf8), EFOpenError);
-    EXPECT_THROW(platform::LoadTextLines(pattern, Unmappable::PercentUtf8), EFOpenError);
+    EXPECT_THROW(platform::LoadTextLines(pattern + "/missing.txt", Unmappable::PercentUtf8, KeepAll), EFOpenError);
+    EXPECT_THROW(platform::LoadTextLines(pattern, Unmappable::PercentUtf8, KeepAll), EFOpenError);
     fs::remove_all(pattern);
 }
 
@@ -249,7 +333,7 @@ TEST_F(TextFileRead, RefusesWhatIsNotARegularFile)
     for (const std::string& path :
          {root + "pipe", root + "held pipe", root + "link to a pipe", std::string("/dev/zero"), root + "folder"}) {
         EXPECT_THROW(platform::ReadTextFile(path), platform::ENotRegularFile) << path;
-        EXPECT_THROW(platform::LoadTextLines(path, Unmappable::PercentUtf8), EFOpenError) << path;
+        EXPECT_THROW(platform::LoadTextLines(path, Unmappable::PercentUtf8, KeepAll), EFOpenError) << path;
     }
     close(writer);
 }
@@ -263,7 +347,7 @@ TEST_F(TextFileRead, RefusesAFileAboveTheLimit)
     // A sparse gigabyte, refused by its size before it is read.
     Write("large", "");
     fs::resize_file(root + "large", std::uintmax_t(1) << 30);
-    EXPECT_THROW(platform::LoadTextLines(root + "large", Unmappable::PercentUtf8), platform::EFileTooLarge);
+    EXPECT_THROW(platform::LoadTextLines(root + "large", Unmappable::PercentUtf8, KeepAll), platform::EFileTooLarge);
     // A link to a regular file is read as the file.
     Write("links.txt", "http://a.pl\n");
     fs::create_symlink(root + "links.txt", root + "link");

@@ -11,19 +11,24 @@ bool IsCandidate(const std::string& trimmed)
         head.find("www") != std::string_view::npos;
 }
 
+bool TrimCandidate(std::string& line)
+{
+    std::size_t blanks = 0;
+    while (blanks < line.size() && static_cast<unsigned char>(line[blanks]) <= 32)
+        ++blanks;
+    if (blanks == line.size())
+        return false;  // empty, or emptied by the trimming
+    line.erase(0, blanks);
+    return IsCandidate(line);
+}
+
 void FilterCandidates(std::vector<std::string>& lines)
 {
     // Kept lines are moved down over the dropped ones: no line is erased
     // from the middle of the list.
     std::size_t kept = 0;
     for (std::string& line : lines) {
-        std::size_t blanks = 0;
-        while (blanks < line.size() && static_cast<unsigned char>(line[blanks]) <= 32)
-            ++blanks;
-        if (blanks == line.size())
-            continue;  // empty, or emptied by the trimming
-        line.erase(0, blanks);
-        if (!IsCandidate(line))
+        if (!TrimCandidate(line))
             continue;
         if (&lines[kept] != &line)
             lines[kept] = std::move(line);

@@ -12,6 +12,10 @@ namespace linkimport {
 // or "www", case-sensitively.
 bool IsCandidate(const std::string& trimmed);
 
+// Whether a line is a candidate once its leading bytes of 32 or less are
+// gone, which a line that is not empty then loses.
+bool TrimCandidate(std::string& line);
+
 // Keeps the candidates in one pass, in source order: empty lines go, every
 // other line loses its leading bytes of 32 or less and stays only when it
 // is a candidate. Repeated lines and trailing blanks stay.

@@ -95,9 +95,7 @@ void SayFileRefused(TForm1& form, const std::string& path, const QString& why)
 std::optional<std::vector<std::string>> FileCandidates(TForm1& form, const std::string& path)
 {
     try {
-        std::vector<std::string> lines = platform::LoadTextLines(path, platform::Unmappable::PercentUtf8);
-        linkimport::FilterCandidates(lines);
-        return lines;
+        return platform::LoadTextLines(path, platform::Unmappable::PercentUtf8, linkimport::TrimCandidate);
     } catch (const platform::ENotRegularFile&) {
         SayFileRefused(form, path,
                        QStringLiteral("nie jest zwykłym plikiem tekstowym (jest np. potokiem lub urządzeniem)"));
@@ -105,6 +103,8 @@ std::optional<std::vector<std::string>> FileCandidates(TForm1& form, const std::
         constexpr std::size_t kMegabyte = std::size_t(1024) * 1024;
         SayFileRefused(form, path,
                        QStringLiteral("jest za duży (ponad %1 MB)").arg(platform::kMaxTextFileBytes / kMegabyte));
+    } catch (const platform::ETooManyLines&) {
+        SayFileRefused(form, path, QStringLiteral("ma za dużo linków (ponad %1)").arg(platform::kMaxKeptLines));
     }
     return std::nullopt;
 }

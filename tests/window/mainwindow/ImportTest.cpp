@@ -870,9 +870,10 @@ private slots:
         QCOMPARE(StoredLinks(praca), expected);
     }
 
-    // What is not a regular file, and a file far larger than any list of
-    // links, is refused with one message before it is read: no candidates,
-    // the last import kept, and the window goes on.
+    // What is not a regular file, a file far larger than any list of links,
+    // and one with more links than the dialog can show, is refused with one
+    // message before the dialog: no candidates, the last import kept, and
+    // the window goes on.
     void whatIsNoListOfLinksIsRefused_data()
     {
         QTest::addColumn<QString>("kind");
@@ -885,6 +886,9 @@ private slots:
         QTest::newRow("a sparse file above 64 MiB")
             << "large"
             << QStringLiteral("Wybrany plik jest za duży (ponad 64 MB), linki nie zostaną z niego dodane :\n");
+        QTest::newRow("more links than the dialog takes")
+            << "many"
+            << QStringLiteral("Wybrany plik ma za dużo linków (ponad 1000000), linki nie zostaną z niego dodane :\n");
     }
 
     void whatIsNoListOfLinksIsRefused()
@@ -900,6 +904,12 @@ private slots:
         } else if (kind == "large") {
             WriteFile(path, "http://a.pl\n");
             std::filesystem::resize_file(path, platform::kMaxTextFileBytes + 1);
+        } else if (kind == "many") {
+            // A million and one links among two million empty lines, 6 MB.
+            std::string links;
+            for (int k = 0; k <= 1000000; ++k)
+                links += "\n\nwww\n";
+            WriteFile(path, links);
         } else {
             QCOMPARE(mkfifo(path.c_str(), 0600), 0);
             if (kind == "held pipe") {
