@@ -44,8 +44,6 @@ pings()
     [ "$excess" -le "$limit_ms" ] || fail "$2: the window answered a ping $excess ms late"
 }
 
-no_dialog() { [ "$(count_windows "$dialog")" = 0 ]; }
-
 # ---- an owner that never answers
 # mute: a new mute owner takes the clipboard; its pid in mute.
 mute()
@@ -73,7 +71,7 @@ xdotool mousemove --sync "$((cx + 39))" "$((cy + 14))" click 1
 pings 8 "a mute owner, the command waiting"
 xdotool mousemove --sync "$((cx + 39))" "$((cy + 14))" click 1
 pings 3 "a mute owner, the command again"
-no_dialog || fail "something was offered from a mute owner"
+no_window "$dialog" || fail "something was offered from a mute owner"
 [ -n "${DT_SHOT:-}" ] && import -window root "$DT_SHOT"
 
 # ---- the owner goes; a link copied then is offered within the interval
@@ -85,7 +83,7 @@ dialog_id=$(wait_window "$dialog" 10) || exit 1
 note "the link was offered after $((($(date +%s%N) - start) / 1000000)) ms"
 xdotool windowactivate --sync "$dialog_id" >/dev/null 2>&1 || xdotool windowfocus --sync "$dialog_id"
 xdotool key --clearmodifiers Escape
-wait_until 5 no_dialog || fail "the add-links dialog stayed open"
+wait_until 5 no_window "$dialog" || fail "the add-links dialog stayed open"
 
 # ---- a 100 MB text without links: read once, never in the window's way
 big="$DT_ROOT/big.txt"
@@ -93,7 +91,7 @@ yes 'Zwykły tekst, bez adresów, wiersz po wierszu.' | head -c 100M >"$big"
 xclip -selection clipboard -i -quiet "$big" >/dev/null 2>&1 &
 track $!
 pings 15 "a 100 MB text without links"
-no_dialog || fail "a text without links was offered"
+no_window "$dialog" || fail "a text without links was offered"
 
 # ---- a long text read whole: its one link is its last line
 long="$DT_ROOT/long.txt"
@@ -103,9 +101,9 @@ track $!
 dialog_id=$(wait_window "$dialog" 20) || exit 1
 xdotool windowactivate --sync "$dialog_id" >/dev/null 2>&1 || xdotool windowfocus --sync "$dialog_id"
 xdotool key --clearmodifiers Return
-wait_until 5 no_dialog || fail "the add-links dialog stayed open"
+wait_until 5 no_window "$dialog" || fail "the add-links dialog stayed open"
 xdotool mousemove --sync "$((cx + 300))" "$((cy + 84))" click 1
 xdotool key --clearmodifiers ctrl+c
 clipboard() { xclip -selection clipboard -o -t UTF8_STRING; }
-wait_until 5 test "$(clipboard)" = 'http://na-końcu.pl/ż' || fail "the stored link: $(clipboard | head -c 200)"
+wait_until 5 prints_exactly 'http://na-końcu.pl/ż' clipboard || fail "the stored link: $(clipboard | head -c 200)"
 note "the link at the end of a 20 MB text was offered and stored"

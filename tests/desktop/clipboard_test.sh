@@ -36,17 +36,18 @@ clipboard()
 {
     xclip -selection clipboard -o -t UTF8_STRING
 }
+clipboard_bytes() { clipboard | od -An -tx1; }
 
 # "Kopiuj zaznaczone linki do schowka", Ctrl+C on the list.
 xdotool key --clearmodifiers ctrl+c
 expected=$(printf '%s\n%s' "$link1" "$link2" | od -An -tx1)
-wait_until 5 test "$(clipboard | od -An -tx1)" = "$expected" ||
+wait_until 5 prints_exactly "$expected" clipboard_bytes ||
     fail "links on the clipboard: $(clipboard | od -An -c)"
 
 # "Kpiuj zaznaczone opisy do schowka" has no shortcut: its toolbar button
 # (ToolButton7, after "Kopiuj") stands 231 pixels from the client area's left.
 xdotool mousemove --sync "$((cx + 231))" "$((cy + 14))" click 1
 expected=$(printf '%s\n%s\n' "$descr1" "$descr2" | od -An -tx1)
-wait_until 5 test "$(clipboard | od -An -tx1)" = "$expected" ||
+wait_until 5 prints_exactly "$expected" clipboard_bytes ||
     fail "descriptions on the clipboard: $(clipboard | od -An -c)"
 note "links and descriptions read back in UTF-8"

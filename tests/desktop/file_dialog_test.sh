@@ -31,7 +31,7 @@ note "the open dialog 'Otwórz', $w x $h at $x,$y"
 
 xdotool windowactivate --sync "$dialog" >/dev/null 2>&1 || xdotool windowfocus --sync "$dialog"
 xdotool key --clearmodifiers Escape
-wait_until 5 test "$(count_windows "Otwórz")" = 0 || fail "the open dialog stayed open"
+wait_until 5 no_window "Otwórz" || fail "the open dialog stayed open"
 close_window "$id"
 wait_exit "$PROGRAM_PID" 10 || fail "the program did not end"
 expect_eq "$("$CATALOGUE_SEED" --count "$folder")" 1 "links after Escape"

@@ -27,17 +27,23 @@ dialog_id=$(wait_window "$dialog" 10) || exit 1
 # The dialog opens with "Dodaj linki" focused: Enter stores.
 xdotool windowactivate --sync "$dialog_id" >/dev/null 2>&1 || xdotool windowfocus --sync "$dialog_id"
 xdotool key --clearmodifiers Return
-wait_until 5 test "$(count_windows "$dialog")" = 0 || fail "the add-links dialog stayed open"
+wait_until 5 no_window "$dialog" || fail "the add-links dialog stayed open"
 
 # The stored link is the category's first and selected one: copy it back.
-xdotool mousemove --sync "$((cx + 300))" "$((cy + 84))" click 1
-xdotool key --clearmodifiers ctrl+c
+# The click gives the link list the focus that Ctrl+C needs; on a loaded
+# desktop openbox sometimes takes it for its own focus click, so it is
+# given again while nothing was copied.
 clipboard()
 {
     xclip -selection clipboard -o -t UTF8_STRING
 }
 expected='http://%D0%BF%D1%80%D0%B8%D0%BC%D0%B5%D1%80.%D1%80%D1%84/łódź'
-wait_until 5 test "$(clipboard)" = "$expected" || fail "the stored link: $(clipboard)"
+for try in 1 2 3 4 5; do
+    xdotool mousemove --sync "$((cx + 300))" "$((cy + 84))" click 1
+    xdotool key --clearmodifiers ctrl+c
+    wait_until 2 prints_exactly "$expected" clipboard && break
+done
+prints_exactly "$expected" clipboard || fail "the stored link: $(clipboard)"
 note "the link was offered, stored percent-encoded and shown"
 
 # The monitor keeps ticking: the program's own copy is not offered.

@@ -129,7 +129,10 @@ wait_exit()
     return 1
 }
 
-# Polls COMMAND until it succeeds, for at most SECS seconds.
+# Polls COMMAND until it succeeds, for at most SECS seconds. COMMAND runs
+# anew each time: a "$(...)" among its words would be taken once, before the
+# first poll, so what changes is asked through a function (no_window,
+# prints_exactly).
 wait_until()
 {
     local secs=$1 i
@@ -139,6 +142,18 @@ wait_until()
         sleep 0.05
     done
     return 1
+}
+
+# No visible window is named TITLE.
+no_window() { [ "$(count_windows "$1")" = 0 ]; }
+
+# COMMAND [ARGS] prints exactly EXPECTED (its output's last line break
+# dropped, as "$(...)" drops it).
+prints_exactly()
+{
+    local expected=$1
+    shift
+    [ "$("$@")" = "$expected" ]
 }
 
 # A fresh HOME with nothing of the user's in it. XDG_RUNTIME_DIR is a private

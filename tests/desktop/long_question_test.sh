@@ -27,7 +27,7 @@ read -r x y w h < <(window_geometry "$box")
 
 # "Tak" is the default and has the focus; Tab moves it to "Nie".
 xdotool key --clearmodifiers Tab Return
-wait_until 5 test "$(count_windows Zapytanie)" = 0 || fail "the question stayed open"
+wait_until 5 no_window Zapytanie || fail "the question stayed open"
 close_window "$id"
 wait_exit "$PROGRAM_PID" 10 || fail "the program did not end"
 expect_eq "$("$CATALOGUE_SEED" --count "$folder")" 300 "links after answering Nie"

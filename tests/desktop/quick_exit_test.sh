@@ -19,8 +19,6 @@ printf 'bez linków\n' >"$HOME/nic.txt"
 mkdir -p "$HOME/teczka"
 big=/usr/share/doc/
 
-gone() { [ "$(count_windows "$1")" = 0 ]; }
-
 # Types a path into the focused dialog's file name and presses Enter.
 type_path()
 {
@@ -38,7 +36,7 @@ use_dialog()
     type_path "$big"
     sleep 0.3
     type_path "$path"
-    wait_until 10 gone "$title" || fail "'$title' did not take the typed '$path'"
+    wait_until 10 no_window "$title" || fail "'$title' did not take the typed '$path'"
 }
 
 start_program
@@ -63,7 +61,7 @@ xdotool mousemove --sync $((ox + 63)) $((oy + 72)) click 1
 use_dialog "Wybierz katalog" "$HOME/teczka"
 xdotool windowactivate --sync "$options" >/dev/null 2>&1
 xdotool key --clearmodifiers Escape
-wait_until 10 gone "Opcje programu" || fail "Escape did not close the options dialog"
+wait_until 10 no_window "Opcje programu" || fail "Escape did not close the options dialog"
 note "the folder picker listed a large folder and took a typed one"
 
 xdotool windowactivate --sync "$id" >/dev/null 2>&1 || xdotool windowfocus --sync "$id"

@@ -51,7 +51,7 @@ sleep 0.3
 # "Tak" is the default button.
 xdotool windowactivate --sync "$box" >/dev/null 2>&1 || xdotool windowfocus --sync "$box"
 xdotool key --clearmodifiers Return
-wait_until 5 test "$(count_windows Zapytanie)" = 0 || fail "the question stayed open"
+wait_until 5 no_window Zapytanie || fail "the question stayed open"
 close_window "$id"
 wait_exit "$PROGRAM_PID" 10 || fail "the program did not end"
 
